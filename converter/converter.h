@@ -1,0 +1,79 @@
+// The converter's one state record and the operations its files share.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One data record kept for the image: its address and its data digits.
+struct block_node {
+    std::uint32_t load_address = 0;
+    std::string hex_text; // data digits as found in the file, then '\n'
+    block_node *next = nullptr;
+    block_node *prev = nullptr;
+};
+
+// Thrown after the message of a fatal stop is printed; convert_run catches it,
+// closes the files, releases the blocks and returns the status.
+struct run_stop {
+    int status;
+};
+
+constexpr int status_failure = 1; // files and writes
+constexpr int status_fatal = 255; // memory, overlap, invalid data (-1 on the DOS host)
+
+constexpr unsigned char fill_byte = 0xFF;
+constexpr std::size_t io_buffer_size = 1 << 16;
+
+struct converter_state {
+    block_node *head_p = nullptr;
+    block_node *tail_p = nullptr;
+    // 1 until the first block of the current output is handled; the gap in
+    // front of that block is skipped, every later one filled.
+    std::uint16_t first_block = 1;
+
+    // The current input, read through in_buf.
+    int srec_fd = -1;
+    std::vector<unsigned char> in_buf;
+    std::size_t in_pos = 0;
+    std::size_t in_len = 0;
+    bool in_ended = false; // end of file, read error or Ctrl-Z
+    unsigned long line_number = 0;
+    std::string line_buf;    // current line without its line end
+    std::string padded_text; // 8 address digits, data digits, '\n'
+
+    // The current image, written through out_buf.
+    int image_fd = -1;
+    std::vector<unsigned char> out_buf;
+    std::size_t out_len = 0;
+
+    // Records appended since the last S9 of the current file.
+    unsigned long unwritten_records = 0;
+    // Some file ended with records no S9 wrote: the run must not report success.
+    bool data_lost = false;
+};
+
+extern converter_state state;
+
+// Intake.
+bool open_input(const char *name);
+void close_input();
+void read_records();
+
+// The list of blocks.
+void add_node();
+void sort_list(block_node **head);
+int compare_address(const block_node *node);
+void free_list(block_node **head);
+
+// The image.
+bool open_image(const std::string &name);
+void close_image();
+void abandon_image();
+void write_image(block_node *first);
+int decode_hex_pair(const char *text, unsigned char *byte);
+
+// Prints the report of the last system error for what on the error stream,
+// after everything printed so far on standard output.
+void report_system_error(const char *what);

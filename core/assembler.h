@@ -1,0 +1,239 @@
+// The assembler core: the one state record of a run, the table row shared
+// with the targets, and every operation the core and the targets call.
+// A target provides exactly three things: its opcode table, target_init and
+// encode_instruction.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "output.h"
+
+// One row of an opcode table or of the directive table.
+struct opcode_entry {
+    const char *mnemonic;
+    std::int8_t op_class; // '#' marks a directive row
+    std::uint16_t opcode; // directive code in a directive row
+    std::int8_t cycles;
+};
+
+constexpr std::int8_t cls_directive = '#';
+
+// Instruction classes whose numbers both targets share.
+enum : std::int16_t {
+    cls_inherent = 0,
+    cls_general = 1,
+    cls_relative = 3,
+    cls_no_immediate = 6,
+};
+
+// Byte-wise (unsigned) comparison, usable at compile time so every table's
+// order can be proven where it is defined.
+constexpr int compare_names(const char *a, const char *b) {
+    for (;; ++a, ++b) {
+        unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+        if (ca != cb) return ca < cb ? -1 : 1;
+        if (ca == 0) return 0;
+    }
+}
+
+template <std::size_t n> constexpr bool table_is_sorted(const opcode_entry (&table)[n]) {
+    for (std::size_t i = 1; i < n; ++i)
+        if (compare_names(table[i - 1].mnemonic, table[i].mnemonic) >= 0) return false;
+    return true;
+}
+
+// Target hooks: each program links exactly one target.
+extern const opcode_entry target_opcodes[];
+extern const std::size_t target_opcode_count;
+void target_init();
+void encode_instruction(std::int16_t opcode, std::int16_t op_class);
+
+struct symbol_node {
+    std::string name;
+    std::uint16_t value = 0;
+    std::uint32_t refs_head = 0; // index into assembler_state::refs
+    std::uint32_t refs_tail = 0;
+};
+
+// Reference lists of all symbols share one pool; index 0 is never a link.
+struct ref_link {
+    std::int32_t line;
+    std::uint32_t next;
+};
+
+// A source file read as DOS text: CR bytes vanish, 0x1A ends the file.
+struct source_reader {
+    int fd = -1;
+    std::size_t pos = 0;
+    std::size_t len = 0;
+    bool at_end = false;
+    char buf[1 << 16];
+};
+
+constexpr std::size_t src_line_size = 512;
+constexpr std::size_t label_size = 16;
+constexpr std::size_t mnemonic_size = 10;
+
+struct assembler_state {
+    std::int32_t global_line = 0;
+    std::int32_t file_line = 0;
+    std::int32_t error_count = 0;
+    std::int32_t warning_count = 0;
+    char src_line[src_line_size] = {};
+    char label_text[label_size] = {};
+    char mnemonic_text[mnemonic_size] = {};
+    char operand_text[src_line_size] = {};
+    std::size_t scan_pos = 0; // index into operand_text
+    std::uint16_t expr_value = 0;
+    bool expr_failed = false;
+    std::int16_t want_long = 0;
+    bool want_short = false;
+    // The last expression named a symbol not yet defined (pass 1) or consumed a
+    // forward-reference record (pass 2), whatever its prefix.
+    bool expr_forward = false;
+    std::uint16_t location = 0;
+    std::uint16_t stmt_start = 0;
+    bool end_seen = false;
+    std::uint16_t entry_point = 0;
+    bool entry_set = false;
+    std::uint16_t found_value = 0;
+    int pass_number = 0;
+    int source_count = 0;
+    int source_index = 0;
+    source_reader *source = nullptr;
+    std::uint32_t fwd_next_file = 0;
+    std::uint32_t fwd_next_line = 0;
+    int arg_count = 0;
+    char **arg_list = nullptr;
+    int rec_count = 0;
+    std::uint8_t rec_bytes[32] = {};
+    std::uint16_t rec_address = 0;
+    bool listing_on = false;
+    bool show_address = false;
+    int list_count = 0;
+    std::uint8_t list_bytes[64] = {};
+    int cycle_note_mask = 0;
+    bool cycles_on = false;
+    std::int16_t line_cycles = 0;
+    std::int32_t cycle_total = 0;
+    bool symtab_on = false;
+    bool hide_line = false;
+    int page_number = 2;
+    bool xref_on = false;
+    out_stream object;
+    int fwd_handle = -1;
+    out_stream fwd_out; // pass-1 records, buffered
+    std::size_t fwd_in_pos = 0;
+    std::size_t fwd_in_len = 0;
+    unsigned char fwd_in[1 << 12];
+    std::string object_name;
+    // Symbols: stable nodes, a hash index for look-ups in every order of
+    // definition, and one pool of reference links (index 0 unused).
+    std::deque<symbol_node> symbols;
+    std::unordered_map<std::string_view, symbol_node *> symbol_index;
+    std::vector<ref_link> refs;
+};
+
+extern assembler_state state;
+extern out_stream listing; // standard output
+
+// Driver and diagnostics.
+int assemble_main(int argc, char **argv);
+void init_pass1();
+void init_pass2();
+void assemble_file();
+[[noreturn]] void diag_fatal(const char *message);
+void diag_error(const char *message);
+void diag_warning(const char *message);
+void diag_note(const char *message);
+
+// Line fields, dispatch and text helpers.
+int split_line();
+void process_statement();
+const opcode_entry *find_mnemonic(const char *name);
+const opcode_entry *search_table(const opcode_entry *table, std::size_t count, const char *name);
+extern const opcode_entry directive_table[];
+extern const std::size_t directive_count;
+
+inline bool is_whitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+inline bool is_delimiter(char c) {
+    return is_whitespace(c) || c == ';' || c == '\0';
+}
+inline char to_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+inline std::uint16_t low_byte(std::uint16_t v) {
+    return v & 0xFF;
+}
+inline std::uint16_t high_byte(std::uint16_t v) {
+    return (v >> 8) & 0xFF;
+}
+inline bool is_symbol_start(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.';
+}
+inline bool is_symbol_char(char c) {
+    return is_symbol_start(c) || (c >= '0' && c <= '9') || c == '$';
+}
+bool char_in_set(char c, const char *set);
+std::size_t skip_blanks(const char *text, std::size_t pos);
+bool word_matches(const char *text, const char *word);
+inline std::int16_t as_signed(std::uint16_t v) {
+    return static_cast<std::int16_t>(v);
+}
+
+// The character at scan_pos; stepping past it never leaves the text.
+inline char scan_char() {
+    return state.operand_text[state.scan_pos];
+}
+inline char take_char() {
+    char c = state.operand_text[state.scan_pos];
+    if (c != '\0') ++state.scan_pos;
+    return c;
+}
+inline void skip_scan_blanks() {
+    state.scan_pos = skip_blanks(state.operand_text, state.scan_pos);
+}
+
+// Symbol table and cross-reference.
+int define_symbol(const char *name, std::uint16_t value);
+symbol_node *lookup_symbol(std::string_view name);
+void add_reference(symbol_node *node);
+void print_symbols();
+void print_xref();
+void release_symbols();
+
+// Forward-reference file.
+void open_fwd_file();
+void record_fwd_ref();
+void rewind_fwd_file();
+void next_fwd_ref();
+void remove_fwd_file();
+
+// Expressions. bracket_ends lets one evaluation also stop at ']'.
+int evaluate_expression(bool bracket_ends = false);
+std::uint16_t read_term();
+inline bool is_operator(char c) {
+    return c == '+' || c == '-' || c == '*' || c == '/' || c == '&' || c == '%' || c == '|' ||
+           c == '^';
+}
+
+// Code emission and the object file.
+void emit_byte(std::uint16_t value);
+void emit_word(std::uint16_t value);
+void flush_record();
+void write_end_record();
+
+// Directives.
+void run_directive(std::uint16_t code);
+
+// Listing.
+void list_line();
+void print_cycle_total();

@@ -1,0 +1,195 @@
+// The directives shared by both assemblers: data, space, origin, equates,
+// options, pages and END.
+#include "assembler.h"
+
+enum directive_code : std::uint16_t {
+    dir_rmb = 0,
+    dir_fcb = 1,
+    dir_fdb = 2,
+    dir_fcc = 3,
+    dir_org = 4,
+    dir_equ = 5,
+    dir_zmb = 6,
+    dir_fill = 7,
+    dir_opt = 8,
+    dir_title = 9,
+    dir_page = 10,
+    dir_end = 11,
+};
+
+namespace {
+
+void note_if_many(std::uint16_t count) {
+    if (as_signed(count) > 64) diag_note("Many bytes; listing abbreviated");
+}
+
+void emit_repeated(std::uint16_t value, std::uint16_t count) {
+    for (; count != 0; --count)
+        emit_byte(value);
+}
+
+// FCB and FDB: one item per expression, also when it fails, so both passes
+// count the same bytes; a blank ends the list and the rest is comment.
+void emit_list(bool words) {
+    do {
+        skip_scan_blanks();
+        evaluate_expression();
+        if (words) {
+            emit_word(state.expr_value);
+        } else {
+            if (as_signed(state.expr_value) > 255) {
+                if (!state.want_short) diag_warning("Value truncated");
+                state.expr_value = low_byte(state.expr_value);
+            }
+            emit_byte(state.expr_value);
+        }
+    } while (take_char() == ',');
+}
+
+void emit_string() {
+    char delimiter = scan_char();
+    if (is_delimiter(delimiter)) {
+        diag_error("No characters specified");
+        return;
+    }
+    ++state.scan_pos;
+    for (char c; (c = scan_char()) != delimiter; ++state.scan_pos) {
+        if (c == '\0') {
+            diag_error("Missing Delimiter");
+            return;
+        }
+        emit_byte(static_cast<unsigned char>(c));
+    }
+}
+
+void fill_bytes() {
+    evaluate_expression();
+    std::uint16_t value = state.expr_value;
+    if (take_char() != ',') {
+        diag_error("Missing comma in fill statement");
+        return;
+    }
+    skip_scan_blanks();
+    if (!evaluate_expression()) return;
+    note_if_many(state.expr_value);
+    emit_repeated(value, state.expr_value);
+}
+
+void set_options() {
+    state.show_address = false;
+    for (char *p = state.operand_text; *p != '\0'; ++p)
+        *p = to_lower(*p);
+    if (state.listing_on) state.cycle_note_mask |= 2;
+    do {
+        skip_scan_blanks();
+        const char *word = state.operand_text + state.scan_pos;
+        if (word_matches(word, "l")) {
+            state.listing_on = true;
+        } else if (word_matches(word, "nol")) {
+            state.listing_on = false;
+        } else if (word_matches(word, "c")) {
+            state.cycles_on = true;
+            state.cycle_total = 0;
+        } else if (word_matches(word, "noc")) {
+            state.cycles_on = false;
+            state.cycle_note_mask |= 1;
+        } else if (word_matches(word, "contc")) {
+            state.cycles_on = true;
+        } else if (word_matches(word, "s")) {
+            state.symtab_on = true;
+        } else if (word_matches(word, "cre")) {
+            state.xref_on = true;
+        } else {
+            diag_error("Unrecognized or missing OPT");
+        }
+        while (is_symbol_start(scan_char()))
+            ++state.scan_pos;
+    } while (take_char() == ',');
+}
+
+void eject_page() {
+    state.show_address = false;
+    state.hide_line = true;
+    if (state.pass_number != 2 || !state.listing_on) return;
+    listing.put("\f\n");
+    listing.put_padded(state.arg_list[state.source_index], 40);
+    listing.put("     page ");
+    listing.put_dec_right(state.page_number, 3);
+    listing.put('\n');
+    ++state.page_number;
+}
+
+void end_source() {
+    state.end_seen = true;
+    if (is_delimiter(scan_char())) return;
+    if (!evaluate_expression()) {
+        diag_warning("Comments following END should start with semicolon");
+        return;
+    }
+    if (state.entry_set) {
+        if (state.expr_value == state.entry_point)
+            diag_warning("Entry point already specified");
+        else
+            diag_error("Entry point redefined");
+        return;
+    }
+    state.entry_point = state.expr_value;
+    state.entry_set = true;
+}
+
+} // namespace
+
+constexpr opcode_entry directive_table[] = {
+    {"bsz", cls_directive, dir_zmb, 0},    {"end", cls_directive, dir_end, 0},
+    {"equ", cls_directive, dir_equ, 0},    {"fcb", cls_directive, dir_fcb, 0},
+    {"fcc", cls_directive, dir_fcc, 0},    {"fdb", cls_directive, dir_fdb, 0},
+    {"fill", cls_directive, dir_fill, 0},  {"nam", cls_directive, dir_title, 0},
+    {"name", cls_directive, dir_title, 0}, {"opt", cls_directive, dir_opt, 0},
+    {"org", cls_directive, dir_org, 0},    {"pag", cls_directive, dir_page, 0},
+    {"page", cls_directive, dir_page, 0},  {"rmb", cls_directive, dir_rmb, 0},
+    {"spc", cls_directive, dir_title, 0},  {"ttl", cls_directive, dir_title, 0},
+    {"zmb", cls_directive, dir_zmb, 0},
+};
+static_assert(table_is_sorted(directive_table), "find_mnemonic bisects the directive table");
+const std::size_t directive_count = sizeof directive_table / sizeof directive_table[0];
+
+void run_directive(std::uint16_t code) {
+    if (code != dir_equ && state.label_text[0] != '\0')
+        define_symbol(state.label_text, state.location);
+    state.show_address = true;
+    switch (code) {
+    case dir_rmb:
+        if (!evaluate_expression()) return;
+        state.location = static_cast<std::uint16_t>(state.location + state.expr_value);
+        flush_record();
+        return;
+    case dir_fcb: emit_list(false); return;
+    case dir_fdb: emit_list(true); return;
+    case dir_fcc: emit_string(); return;
+    case dir_org:
+        if (!evaluate_expression()) return;
+        state.location = state.stmt_start = state.expr_value;
+        flush_record();
+        return;
+    case dir_equ:
+        if (state.label_text[0] == '\0') {
+            diag_error("EQU requires label");
+            return;
+        }
+        evaluate_expression();
+        define_symbol(state.label_text, state.expr_value);
+        state.stmt_start = state.expr_value;
+        return;
+    case dir_zmb:
+        if (!evaluate_expression()) return;
+        note_if_many(state.expr_value);
+        emit_repeated(0, state.expr_value);
+        return;
+    case dir_fill: fill_bytes(); return;
+    case dir_opt: set_options(); return;
+    case dir_title: state.show_address = false; return;
+    case dir_page: eject_page(); return;
+    case dir_end: end_source(); return;
+    default: diag_fatal("Pseudo error");
+    }
+}

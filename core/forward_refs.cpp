@@ -1,0 +1,91 @@
+// The forward-reference file: pass 1 notes every use of a symbol not yet
+// defined as (file number, line number); pass 2 reads the notes back in order
+// so the same lines take the same long forms.
+//
+// The file gets a unique name and loses it at once: runs in one folder never
+// share it, and no stop, however abrupt, leaves it behind.
+#include <cerrno>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "assembler.h"
+
+namespace {
+
+void put_u32(std::uint32_t v) {
+    char bytes[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                     static_cast<char>(v >> 24)};
+    state.fwd_out.put(bytes, 4);
+}
+
+// 1 with a value, 0 at the end of the file, -1 on a read error.
+int get_u32(std::uint32_t &v) {
+    unsigned char bytes[4];
+    for (unsigned char &b : bytes) {
+        if (state.fwd_in_pos == state.fwd_in_len) {
+            ssize_t n;
+            do {
+                n = ::read(state.fwd_handle, state.fwd_in, sizeof state.fwd_in);
+            } while (n < 0 && errno == EINTR);
+            if (n < 0) return -1;
+            if (n == 0) return 0;
+            state.fwd_in_pos = 0;
+            state.fwd_in_len = static_cast<std::size_t>(n);
+        }
+        b = state.fwd_in[state.fwd_in_pos++];
+    }
+    v = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+    return 1;
+}
+
+void load_record(const char *first_failure, const char *second_failure) {
+    state.fwd_next_file = 0;
+    state.fwd_next_line = 0;
+    std::uint32_t file = 0, line = 0;
+    int got = get_u32(file);
+    if (got < 0) diag_fatal(first_failure);
+    if (got == 0) return;
+    got = get_u32(line);
+    if (got < 0) diag_fatal(second_failure);
+    if (got == 0) return;
+    state.fwd_next_file = file;
+    state.fwd_next_line = line;
+}
+
+} // namespace
+
+void open_fwd_file() {
+    char name[] = "Fwd_refsXXXXXX";
+    int fd = ::mkstemp(name);
+    if (fd < 0) diag_fatal("Can't create temp file");
+    ::unlink(name);
+    state.fwd_handle = fd;
+    state.fwd_out.attach(fd);
+}
+
+void record_fwd_ref() {
+    put_u32(static_cast<std::uint32_t>(state.source_index));
+    if (state.fwd_out.failed()) diag_fatal("Unable4 to write to forward ref file");
+    put_u32(static_cast<std::uint32_t>(state.global_line));
+    if (state.fwd_out.failed()) diag_fatal("Unable5 to write to forward ref file");
+}
+
+void rewind_fwd_file() {
+    state.fwd_next_file = 0;
+    state.fwd_next_line = 0;
+    if (!state.fwd_out.flush()) diag_fatal("Unable4 to write to forward ref file");
+    state.fwd_out.attach(-1);
+    if (::lseek(state.fwd_handle, 0, SEEK_SET) != 0) diag_fatal("Unable1 to read forward ref file");
+    state.fwd_in_pos = state.fwd_in_len = 0;
+    load_record("Unable2 to read forward ref file", "Unable3 to read forward ref file");
+}
+
+void next_fwd_ref() {
+    load_record("Unable6 to read forward ref file", "Unable7 to read forward ref file");
+}
+
+void remove_fwd_file() {
+    state.fwd_out.attach(-1);
+    if (state.fwd_handle >= 0) ::close(state.fwd_handle);
+    state.fwd_handle = -1;
+}

@@ -1,0 +1,42 @@
+// A buffered byte stream on a file descriptor with formatting helpers that
+// need no printf: the listing is most of the work, so it is built in place.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+class out_stream {
+  public:
+    static constexpr std::size_t capacity = 1 << 16;
+
+    void attach(int fd);
+    bool is_open() const { return fd_ >= 0; }
+    // Writes what is buffered; false if any write so far has failed.
+    bool flush();
+    // Flushes and closes; false if any write failed (also at this last flush).
+    bool close();
+    // Forgets the buffer and the descriptor without writing.
+    void discard();
+    bool failed() const { return failed_; }
+
+    void put(char c) {
+        if (len_ == capacity) flush();
+        buf_[len_++] = c;
+    }
+    void put(const char *text, std::size_t n);
+    void put(const char *text) { put(text, std::strlen(text)); }
+    void put_dec(std::int64_t value, int min_digits = 1);
+    void put_hex(std::uint32_t value, int digits, bool upper = false);
+    // Decimal right-aligned in width columns ("%Nd").
+    void put_dec_right(std::int64_t value, int width);
+    void put_blanks(std::size_t n);
+    // Left-aligned text padded with blanks to width ("%-Ns").
+    void put_padded(const char *text, std::size_t width);
+
+  private:
+    int fd_ = -1;
+    bool failed_ = false;
+    std::size_t len_ = 0;
+    char buf_[capacity];
+};

@@ -1,0 +1,47 @@
+// End-to-end harness: runs a built program in a private scratch folder and
+// captures what it printed, its exit status and the files it left behind.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace harness {
+
+struct run_result {
+    int status = -1; // exit status, or 128 + signal number when killed
+    std::string out; // standard output
+    std::string err; // standard error
+};
+
+// A scratch folder that is removed with everything in it at destruction.
+class scratch_dir {
+  public:
+    scratch_dir();
+    ~scratch_dir();
+    scratch_dir(const scratch_dir &) = delete;
+    scratch_dir &operator=(const scratch_dir &) = delete;
+
+    const std::string &path() const { return work_; }
+    std::string file(const std::string &name) const { return work_ + "/" + name; }
+    void write(const std::string &name, const std::string &bytes) const;
+    std::string read(const std::string &name) const;
+    bool exists(const std::string &name) const;
+    std::vector<std::string> entries() const; // sorted names in the folder
+
+  private:
+    std::string base_;
+    std::string work_;
+};
+
+// Full path of a program built beside the tests (build/asm-a and so on).
+std::string program(const std::string &name);
+
+// Runs program with args (argv[0] is the program's path) in cwd.
+// stdin is /dev/null unless stdin_bytes is given.
+run_result run(const std::string &exe, const std::vector<std::string> &args, const std::string &cwd,
+               const std::string *stdin_bytes = nullptr);
+
+// Splits text at '\n' (the pieces keep no line end).
+std::vector<std::string> lines(const std::string &text);
+
+} // namespace harness

@@ -36,9 +36,7 @@ void report_fatal(const char *message, int error_number) {
     // Standard output first, so a merged stream shows the lines in order.
     listing.flush();
     std::string report = std::string("fatal:  perror: ") + std::strerror(error_number) + "\n";
-    if (::write(2, report.data(), report.size()) < 0) {
-        // Nothing more can be reported.
-    }
+    [[maybe_unused]] ssize_t written = ::write(2, report.data(), report.size());
     listing.put(message);
     listing.put('\n');
     listing.flush();

@@ -1,15 +1,18 @@
 // The converter's one state record and the operations its files share.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// One data record kept for the image: its address and its data digits.
+// One data record kept for the image: its address and its data digits. The
+// text lives in the same allocation, right behind the node (add_node).
 struct block_node {
     std::uint32_t load_address = 0;
-    std::string hex_text; // data digits as found in the file, then '\n'
+    char *hex_text = nullptr; // data digits as found in the file, '\n', NUL
     block_node *next = nullptr;
     block_node *prev = nullptr;
 };
@@ -33,8 +36,11 @@ struct converter_state {
     // front of that block is skipped, every later one filled.
     std::uint16_t first_block = 1;
 
-    // The current input, read through in_buf.
+    // The current input, read through in_buf; its identity keeps the image
+    // from being written over it.
     int srec_fd = -1;
+    dev_t srec_dev = 0;
+    ino_t srec_ino = 0;
     std::vector<unsigned char> in_buf;
     std::size_t in_pos = 0;
     std::size_t in_len = 0;
@@ -56,12 +62,21 @@ struct converter_state {
 
 extern converter_state state;
 
+// Value of a hex digit of either case, -1 for any other character.
+constexpr int hex_digit_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
 // Intake.
 bool open_input(const char *name);
 void close_input();
 void read_records();
 
 // The list of blocks.
+std::uint32_t address_value(const char *digits); // 8 hex digits
 void add_node();
 void sort_list(block_node **head);
 int compare_address(const block_node *node);
@@ -74,6 +89,6 @@ void abandon_image();
 void write_image(block_node *first);
 int decode_hex_pair(const char *text, unsigned char *byte);
 
-// Prints the report of the last system error for what on the error stream,
-// after everything printed so far on standard output.
-void report_system_error(const char *what);
+// Prints "what: description of error" on the error stream, after everything
+// printed so far on standard output.
+void report_system_error(const char *what, int error);

@@ -1,0 +1,105 @@
+// Program entry: the command line, the names of each input and its image,
+// and the run that catches every stop and leaves nothing open behind it.
+#include "convert.h"
+#include "converter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+converter_state state;
+
+void report_system_error(const char *what, int error) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", what, std::strerror(error));
+}
+
+namespace {
+
+// The base name keeps the directory part and cuts the file's own name at its
+// first '.'; an own name that begins with '.' is kept whole.
+void get_main_file_name(const char *source, std::string &dest) {
+    dest.clear();
+    if (*source == '\0') {
+        std::printf("get_main_file_name: Error: No filename.\n");
+        return;
+    }
+    const char *own = source;
+    for (const char *p = source; *p; ++p)
+        if (*p == '/' || *p == '\\') own = p + 1;
+    std::size_t kept = std::strcspn(own, ".");
+    if (kept == 0) {
+        dest = source;
+        return;
+    }
+    dest.assign(source, static_cast<std::size_t>(own - source) + kept);
+}
+
+void convert_file(const char *name, int file_count) {
+    if (!open_input(name)) {
+        std::printf("Unable to open file %s for reading", name);
+        throw run_stop{status_failure};
+    }
+    if (!std::strstr(name, ".S19") && !std::strstr(name, ".s19")) {
+        std::printf(".S19 suffix not found in file arg: %s.\n", name);
+        throw run_stop{status_failure};
+    }
+    std::string base;
+    get_main_file_name(name, base);
+    if (file_count > 1) std::printf("FILE: %s.\n", base.c_str());
+    state.first_block = 1;
+    std::string image_name = base + ".bin";
+    if (!open_image(image_name)) {
+        std::printf("Unable to open file %s for writing", image_name.c_str());
+        throw run_stop{status_failure};
+    }
+    read_records();
+    if (state.unwritten_records > 0) {
+        std::printf("Warning:  %lu data record(s) after the last S9 record not written.\n",
+                    state.unwritten_records);
+        state.data_lost = true;
+    }
+    close_input();
+    close_image();
+    free_list(&state.head_p);
+}
+
+int convert_main(int argc, char **argv) {
+    if (argc < 2) {
+        std::printf("Usage:  %s:  filename(s)\n", argc > 0 ? argv[0] : "srec-bin");
+        return 0;
+    }
+    int file_count = argc - 1;
+    if (file_count > 1) std::printf("number of files = %d\n", file_count);
+    for (int i = 1; i < argc; ++i)
+        convert_file(argv[i], file_count);
+    return state.data_lost ? status_failure : 0;
+}
+
+} // namespace
+
+int convert_run(int argc, char **argv) {
+    state = converter_state{};
+    int status;
+    try {
+        status = convert_main(argc, argv);
+    } catch (const run_stop &stop) {
+        status = stop.status;
+    } catch (const std::bad_alloc &) {
+        std::printf("Error: ran out of memory in call to malloc.\n");
+        report_system_error("malloc", ENOMEM);
+        status = status_fatal;
+    }
+    // A stop keeps what was already written to the image.
+    abandon_image();
+    close_input();
+    try {
+        free_list(&state.head_p);
+    } catch (const run_stop &stop) {
+        status = stop.status;
+    }
+    std::fflush(stdout);
+    return status;
+}

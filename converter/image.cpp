@@ -1,0 +1,166 @@
+// The binary image: blocks at their place, holes filled with fill_byte,
+// written through one buffer so that even a huge hole costs few writes.
+#include "converter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Writes the buffered bytes; false with errno set when the file refuses them.
+bool flush_image() {
+    const unsigned char *p = state.out_buf.data();
+    std::size_t left = state.out_len;
+    while (left > 0) {
+        ssize_t n = write(state.image_fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    state.out_len = 0;
+    return true;
+}
+
+bool buffer_full() {
+    return state.out_len == state.out_buf.size();
+}
+
+void fill(std::uint64_t gap) {
+    if (state.first_block) {
+        state.first_block = 0;
+        return;
+    }
+    while (gap > 0) {
+        if (buffer_full() && !flush_image()) {
+            int error = errno;
+            std::printf("fputc Failed in fill.\n");
+            report_system_error("fputc", error);
+            throw run_stop{status_failure};
+        }
+        std::size_t n = static_cast<std::size_t>(
+            std::min<std::uint64_t>(gap, state.out_buf.size() - state.out_len));
+        std::memset(state.out_buf.data() + state.out_len, fill_byte, n);
+        state.out_len += n;
+        gap -= n;
+    }
+}
+
+[[noreturn]] void put_hex_failed() {
+    std::printf("fputc Failed in put_hex.\n");
+    throw run_stop{status_failure};
+}
+
+// Decodes and writes the node's data; gives the number of bytes written.
+std::uint64_t put_hex(const block_node *node) {
+    const char *text = node->hex_text;
+    std::uint64_t written = 0;
+    unsigned char byte;
+    while (decode_hex_pair(text, &byte) == 0) {
+        if (buffer_full() && !flush_image()) put_hex_failed();
+        state.out_buf[state.out_len++] = byte;
+        ++written;
+        text += 2;
+    }
+    return written;
+}
+
+constexpr unsigned char text_end = 16;
+constexpr unsigned char not_hex = 17;
+
+// Every character's meaning in hex_text: a digit's value, the end, or neither.
+constexpr std::array<unsigned char, 256> hex_table = [] {
+    std::array<unsigned char, 256> table{};
+    for (unsigned c = 0; c < 256; ++c) {
+        int value = hex_digit_value(static_cast<char>(c));
+        table[c] = value >= 0                            ? static_cast<unsigned char>(value)
+                   : c == '\n' || c == '\r' || c == '\0' ? text_end
+                                                         : not_hex;
+    }
+    return table;
+}();
+
+// The digit's value or text_end; stops on anything else.
+unsigned char digit_in_text(char c) {
+    unsigned char meaning = hex_table[static_cast<unsigned char>(c)];
+    if (meaning == not_hex) {
+        std::printf("Error:  invalid hex character: 0x%02X in input.\n",
+                    static_cast<unsigned char>(c));
+        throw run_stop{status_fatal};
+    }
+    return meaning;
+}
+
+} // namespace
+
+bool open_image(const std::string &name) {
+    // Not truncated on opening: it may turn out to be the input itself.
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    struct stat st;
+    bool usable = fstat(fd, &st) == 0 &&
+                  !(st.st_dev == state.srec_dev && st.st_ino == state.srec_ino) &&
+                  (!S_ISREG(st.st_mode) || ftruncate(fd, 0) == 0);
+    if (!usable) {
+        close(fd);
+        return false;
+    }
+    state.image_fd = fd;
+    state.out_buf.resize(io_buffer_size);
+    state.out_len = 0;
+    return true;
+}
+
+void close_image() {
+    bool flushed = flush_image();
+    int closed = close(state.image_fd);
+    state.image_fd = -1;
+    if (!flushed || closed != 0) put_hex_failed();
+}
+
+void abandon_image() {
+    if (state.image_fd < 0) return;
+    flush_image();
+    close(state.image_fd);
+    state.image_fd = -1;
+}
+
+void write_image(block_node *first) {
+    // 64 bits, so that a block ending at the top of the address range
+    // still has an end above every address.
+    std::uint64_t write_addr = 0;
+    for (const block_node *node = first; node; node = node->next) {
+        std::uint64_t last_end = write_addr;
+        write_addr = node->load_address;
+        if (write_addr < last_end) {
+            std::printf("\nError:  The current address overlaps the last used address.\n");
+            std::printf("\tAddresses must always increment forward!\n\t (Holes are allowed and "
+                        "will be filled with '0xFF'.\n");
+            std::printf("Current start block at: 0x%08llX  End of last block at: 0x%08llX.\n",
+                        static_cast<unsigned long long>(write_addr),
+                        static_cast<unsigned long long>(last_end));
+            throw run_stop{status_fatal};
+        }
+        fill(write_addr - last_end);
+        write_addr += put_hex(node);
+    }
+}
+
+int decode_hex_pair(const char *text, unsigned char *byte) {
+    unsigned char high = digit_in_text(text[0]);
+    if (high == text_end) return 1;
+    unsigned char low = digit_in_text(text[1]);
+    if (low == text_end) {
+        std::printf("Warning: end of hex string on odd char.\n");
+        return 1;
+    }
+    *byte = static_cast<unsigned char>(high << 4 | low);
+    return 0;
+}

@@ -1,0 +1,10 @@
+#include "convert.h"
+
+#include <cstdio>
+
+int main(int argc, char **argv) {
+    // Thousands of warnings can come out of one bad file; write them in large pieces.
+    static char out_buffer[1 << 16];
+    std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
+    return convert_run(argc, argv);
+}

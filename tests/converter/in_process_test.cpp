@@ -1,0 +1,197 @@
+// The run called in process, as the fuzz targets call it, and the ordering
+// of the block list checked link by link.
+#include "convert.h"
+#include "converter.h"
+#include "harness.h"
+#include "srec_text.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+int open_descriptors() {
+    int count = 0;
+    if (DIR *d = opendir("/proc/self/fd")) {
+        while (readdir(d))
+            ++count;
+        closedir(d);
+    }
+    return count;
+}
+
+// Keeps the run's messages out of the test log.
+class quiet_stdout {
+  public:
+    quiet_stdout() : saved_(dup(1)) {
+        std::fflush(stdout);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        close(null);
+    }
+    ~quiet_stdout() {
+        std::fflush(stdout);
+        dup2(saved_, 1);
+        close(saved_);
+    }
+    quiet_stdout(const quiet_stdout &) = delete;
+    quiet_stdout &operator=(const quiet_stdout &) = delete;
+
+  private:
+    int saved_;
+};
+
+int run(const std::vector<std::string> &files) {
+    std::vector<std::string> args{"srec-bin"};
+    args.insert(args.end(), files.begin(), files.end());
+    std::vector<char *> argv;
+    for (auto &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return convert_run(static_cast<int>(args.size()), argv.data());
+}
+
+std::string hex8(std::uint32_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", value);
+    return text;
+}
+
+// Nodes carry their reading order in hex_text, so stability can be seen.
+TEST(sort_list, stable_ascending_order_with_every_link_rebuilt) {
+    std::mt19937 rng(20240607);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        std::size_t n = round < 4 ? static_cast<std::size_t>(round) : rng() % 400;
+        std::uint32_t spread = round % 3 == 0 ? 8 : 0xFFFFFFFF;
+        std::vector<std::pair<std::uint32_t, std::size_t>> expected;
+        state = converter_state{};
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint32_t address = round % 5 == 1   ? static_cast<std::uint32_t>(n - i)
+                                    : round % 5 == 2 ? static_cast<std::uint32_t>(i)
+                                                     : static_cast<std::uint32_t>(rng() % spread);
+            state.padded_text = hex8(address) + std::to_string(i) + "\n";
+            add_node();
+            expected.emplace_back(address, i);
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        sort_list(&state.head_p);
+
+        std::vector<std::pair<std::uint32_t, std::size_t>> got;
+        const block_node *prev = nullptr;
+        for (const block_node *node = state.head_p; node; node = node->next) {
+            EXPECT_EQ(node->prev, prev);
+            got.emplace_back(node->load_address, std::stoul(node->hex_text));
+            prev = node;
+        }
+        EXPECT_EQ(got, expected);
+        if (n > 0) {
+            EXPECT_EQ(state.tail_p, prev);
+        }
+        free_list(&state.head_p);
+        EXPECT_EQ(state.head_p, nullptr);
+    }
+}
+
+TEST(in_process, every_run_starts_afresh_and_leaves_nothing_open) {
+    using srec::record;
+    harness::scratch_dir dir;
+    const std::string a16 = srec::pattern(16, 1), b16 = srec::pattern(16, 2);
+    dir.write("overlap.S19",
+              srec::dos_file({record(1, 0x10, a16), record(1, 0x18, b16), srec::end_record}));
+    dir.write("lost.S19", srec::dos_file({record(1, 0x10, a16), record(1, 0x0, b16)}));
+    dir.write("good.S19",
+              srec::dos_file({record(1, 0x20, b16), record(1, 0x0, a16), srec::end_record}));
+    const std::string good_image = a16 + srec::ff(16) + b16;
+    int descriptors = open_descriptors();
+    for (int i = 0; i < 3; ++i) {
+        std::vector<int> statuses;
+        std::vector<std::string> images;
+        {
+            quiet_stdout quiet;
+            statuses.push_back(run({dir.file("overlap.S19")}));
+            statuses.push_back(run({dir.file("lost.S19")}));
+            statuses.push_back(run({dir.file("good.S19")}));
+            images.push_back(dir.read("good.bin"));
+            statuses.push_back(run({dir.file("lost.S19"), dir.file("overlap.S19")}));
+            statuses.push_back(run({dir.file("good.S19"), dir.file("good.S19")}));
+            images.push_back(dir.read("good.bin"));
+        }
+        EXPECT_EQ(statuses, (std::vector<int>{255, 1, 0, 255, 0}));
+        EXPECT_EQ(images, (std::vector<std::string>{good_image, good_image}));
+        EXPECT_EQ(open_descriptors(), descriptors);
+    }
+}
+
+// Damaged records, random bytes and odd line ends: only the statuses of the
+// messages, no crash, and (under the sanitizers) no bad access or leak.
+TEST(in_process, damaged_input_never_crashes) {
+    harness::scratch_dir dir;
+    // The images are thrown away; damaged addresses may make large holes.
+    ASSERT_EQ(symlink("/dev/null", dir.file("r.bin").c_str()), 0);
+    std::mt19937 rng(99);
+    const std::string odd_bytes = std::string("\r\n\x1A \t\0GSs\x80\xFF", 12);
+    int descriptors = open_descriptors();
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        if (round % 4 == 0) {
+            std::size_t n = rng() % 3000;
+            for (std::size_t i = 0; i < n; ++i)
+                text += static_cast<char>(rng());
+        } else {
+            // Count digits of 00 keep a field shifted by damage near address 0.
+            bool top = round % 4 == 3;
+            std::size_t lines = rng() % 40;
+            for (std::size_t i = 0; i < lines; ++i) {
+                // A second S9 fills from address 0: near the top that is 4 GiB.
+                if (!top && rng() % 8 == 0) {
+                    text += "S9030000FC\n";
+                    continue;
+                }
+                int type = top ? 3 : 1 + static_cast<int>(rng() % 3);
+                std::uint32_t address = (top ? 0xFFFFF000u : 0u) + rng() % 0x1000;
+                std::string line = srec::record(type, address, srec::pattern(rng() % 300, i));
+                line.replace(2, 2, "00");
+                std::size_t first_damage = top ? 14 : 0;
+                switch (rng() % 5) {
+                case 0: line.resize(rng() % (line.size() + 1)); break;
+                case 1:
+                    if (!top) line.erase(rng() % line.size(), 1 + rng() % 3);
+                    break;
+                case 2:
+                    if (!top) line.insert(rng() % line.size(), 1, odd_bytes[rng() % 12]);
+                    break;
+                case 3:
+                    if (line.size() > first_damage)
+                        line[first_damage + rng() % (line.size() - first_damage)] =
+                            odd_bytes[rng() % 12];
+                    break;
+                default: break;
+                }
+                text += line + (rng() % 2 ? "\r\n" : "\n");
+            }
+            if (top) text += "S9030000FC\n";
+        }
+        dir.write("r.S19", text);
+        int status;
+        {
+            quiet_stdout quiet;
+            status = run({dir.file("r.S19")});
+        }
+        EXPECT_TRUE(status == 0 || status == 1 || status == 255) << status;
+        EXPECT_EQ(open_descriptors(), descriptors);
+    }
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+// srec-bin against two independent converters on random S-record files.
+#include "harness.h"
+#include "srec_text.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string find_tool(const std::string &name) {
+    const char *path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
+std::string hex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
+
+struct random_file {
+    std::string text;
+    std::uint32_t lowest = 0;
+    std::uint32_t end = 0; // just past the highest byte
+};
+
+// Non-overlapping blocks below 1 MiB with holes of every size from none up,
+// S1 where the address allows, S2 or S3 anywhere, in shuffled order.
+random_file make_file(std::mt19937 &rng) {
+    std::vector<std::string> lines;
+    random_file f;
+    std::uint32_t address = rng() % 0x800;
+    f.lowest = address;
+    for (int i = 0; i < 400; ++i) {
+        std::uint32_t size = 1 + rng() % 32;
+        int type = address + size <= 0x10000 ? 1 + static_cast<int>(rng() % 3)
+                                             : 2 + static_cast<int>(rng() % 2);
+        lines.push_back(srec::record(type, address, srec::pattern(size, rng())));
+        address += size;
+        f.end = address;
+        switch (rng() % 4) {
+        case 0: break;
+        case 1: address += 1 + rng() % 16; break;
+        case 2: address += rng() % 300; break;
+        default: address += rng() % 4000; break;
+        }
+    }
+    std::shuffle(lines.begin(), lines.end(), rng);
+    lines.push_back(srec::end_record);
+    f.text = srec::dos_file(lines);
+    return f;
+}
+
+TEST(oracle, same_image_as_objcopy_and_srec_cat) {
+    std::string objcopy = find_tool("objcopy"), srec_cat = find_tool("srec_cat");
+    if (objcopy.empty() || srec_cat.empty()) GTEST_SKIP() << "objcopy or srec_cat missing";
+    std::mt19937 rng(1977);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        harness::scratch_dir dir;
+        random_file f = make_file(rng);
+        ASSERT_LT(f.end, 1u << 20);
+        dir.write("RAND.S19", f.text);
+
+        auto mine = harness::run(harness::program("srec-bin"), {"RAND.S19"}, dir.path());
+        ASSERT_EQ(mine.status, 0) << mine.out;
+        EXPECT_EQ(mine.out, "");
+
+        // objcopy's binary output starts at the lowest loaded address, as the
+        // skipped leading gap does; --gap-fill 0xff fills the holes between
+        // the sections it makes of the records.
+        auto o = harness::run(
+            objcopy,
+            {"-I", "srec", "-O", "binary", "--gap-fill", "0xff", "RAND.S19", "objcopy.bin"},
+            dir.path());
+        ASSERT_EQ(o.status, 0) << o.err;
+
+        // srec_cat's binary output starts at address 0: fill 0xFF over the
+        // range the records cover, then move everything down by the lowest
+        // address.
+        auto s = harness::run(srec_cat,
+                              {"RAND.S19", "-fill", "0xFF", hex(f.lowest), hex(f.end), "-offset",
+                               "-" + hex(f.lowest), "-o", "srec_cat.bin", "-binary"},
+                              dir.path());
+        ASSERT_EQ(s.status, 0) << s.err;
+
+        std::string image = dir.read("RAND.bin");
+        EXPECT_EQ(image.size(), f.end - f.lowest);
+        EXPECT_TRUE(image == dir.read("objcopy.bin")) << "differs from objcopy";
+        EXPECT_TRUE(image == dir.read("srec_cat.bin")) << "differs from srec_cat";
+    }
+}
+
+} // namespace

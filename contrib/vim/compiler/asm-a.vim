@@ -1,0 +1,36 @@
+" Vim compiler file
+" Compiler:	asm-a, the two-pass cross-assembler for target A
+"
+" Use with :compiler asm-a, then :make to assemble the current file.  Extra
+" source files go after :make (:make lib.asm); the first file names the
+" object file.  For a program whose main file is not the current buffer, set
+" the whole command:  :setlocal makeprg=asm-a\ main.asm\ lib.asm\ -\ nol
+
+if exists("current_compiler")
+  finish
+endif
+let current_compiler = "asm-a"
+
+if exists(":CompilerSet") != 2
+  command -nargs=* CompilerSet setlocal <args>
+endif
+
+let s:cpo_save = &cpo
+set cpo&vim
+
+" The listing is switched off (- nol): every warning is then printed once
+" instead of once per pass, and the quickfix list holds only diagnostics.
+CompilerSet makeprg=asm-a\ %:S\ $*\ -\ nol
+
+" Diagnostics read "  FILE,LINE:  Error -> MESSAGE" and
+" "  FILE,LINE:  Warning --- MESSAGE"; %t takes the E or W of the kind.
+" The two leading blanks are written as [ ] because blanks after a comma in
+" 'errorformat' are skipped.  Every other line (listing, NOTE lines, tables,
+" counts) is dropped.
+CompilerSet errorformat=
+      \%[\ ]%[\ ]%f\\,%l:\ \ %trror\ ->\ %m,
+      \%[\ ]%[\ ]%f\\,%l:\ \ %tarning\ ---\ %m,
+      \%-G%.%#
+
+let &cpo = s:cpo_save
+unlet s:cpo_save

@@ -1,0 +1,515 @@
+// The editor files in contrib/ against real diagnostics of asm-a: the Vim
+// compiler plugin through a headless Vim and its quickfix list, the VS Code
+// task through its own regular expression applied here, line by line, the way
+// VS Code applies a problem matcher.
+#include "harness.h"
+#include "tool_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+struct diagnostic {
+    std::string file;
+    int line;
+    char kind; // 'E' or 'W'
+    std::string message;
+    bool operator==(const diagnostic &o) const {
+        return file == o.file && line == o.line && kind == o.kind && message == o.message;
+    }
+};
+
+std::ostream &operator<<(std::ostream &os, const diagnostic &d) {
+    return os << d.file << "," << d.line << " " << d.kind << " [" << d.message << "]";
+}
+
+// Two files with errors in pass 1: nothing runs in pass 2, so every
+// diagnostic is printed once even with the listing on. The second file sits
+// in a subdirectory and has a comma in its name, which both matchers must
+// keep in the file name.
+const char *first_source = "start   ldaa #1\n"
+                           "this_label_is_too_long nop\n"
+                           "        frob 3\n"
+                           "        ldaa\n"
+                           "        fcb 300\n";
+const char *second_name = "sub/t,wo.asm";
+const char *second_source = "* second file\n"
+                            "another_very_long_label_here nop\n"
+                            "        ldaa 5,y\n"
+                            "\tzork\n"
+                            "        bogus12345678 1\n"
+                            "start   nop\n";
+const std::vector<diagnostic> pass1_errors = {
+    {"one.asm", 2, 'W', "Label too long"},
+    {"one.asm", 3, 'E', "Unrecognized Mnemonic"},
+    {"one.asm", 4, 'E', "Missing or unidentifiable operand "},
+    {"one.asm", 5, 'W', "Value truncated"},
+    {"sub/t,wo.asm", 2, 'W', "Label too long"},
+    {"sub/t,wo.asm", 3, 'W', "Indexed Addressing Assumed"},
+    {"sub/t,wo.asm", 4, 'E', "Unrecognized Mnemonic"},
+    {"sub/t,wo.asm", 5, 'E', "Mnemonic/Directive too long"},
+    {"sub/t,wo.asm", 5, 'E', "Unrecognized Mnemonic"},
+    {"sub/t,wo.asm", 6, 'E', "Symbol Redefined"},
+};
+
+// Two files clean in pass 1, so pass 2 runs with the listing on: the
+// warnings come once per pass, the errors that need every symbol only in
+// pass 2, among listing lines, continuation lines, a NOTE line, a page
+// header, the symbol table and the cross-reference.
+const char *main_source = "        org $1000\n"
+                          "very_long_label_number_one nop\n"
+                          "        bra far\n"
+                          "        ldaa missing\n"
+                          "        opt s\n"
+                          "        zmb 100\n";
+const char *lib_source = "        ldaa 300,x\n"
+                         "        rmb 200\n"
+                         "far     nop\n"
+                         "        page\n"
+                         "        nop\n";
+const diagnostic main_long_label = {"main.asm", 2, 'W', "Label too long"};
+const diagnostic lib_truncated = {"lib.asm", 1, 'W', "Value Truncated"};
+const diagnostic main_branch = {"main.asm", 3, 'E', "Branch out of Range"};
+const diagnostic main_undefined = {"main.asm", 4, 'E', "symbol Undefined on pass 2"};
+const std::vector<diagnostic> pass2_listed = {main_long_label, lib_truncated,  main_long_label,
+                                              main_branch,     main_undefined, lib_truncated};
+// With "- nol" pass 2 prints no warning.
+const std::vector<diagnostic> pass2_unlisted = {main_long_label, lib_truncated, main_branch,
+                                                main_undefined};
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool is_regular_file(const std::string &path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string build_dir() {
+    std::string exe = harness::program("asm-a");
+    return exe.substr(0, exe.rfind('/'));
+}
+
+// Writes both scenarios' sources into one scratch folder.
+void write_sources(const harness::scratch_dir &dir) {
+    ::mkdir(dir.file("sub").c_str(), 0777);
+    dir.write("one.asm", first_source);
+    dir.write(second_name, second_source);
+    dir.write("main.asm", main_source);
+    dir.write("lib.asm", lib_source);
+}
+
+harness::run_result assemble(const harness::scratch_dir &dir,
+                             const std::vector<std::string> &args) {
+    harness::run_result r = harness::run(harness::program("asm-a"), args, dir.path());
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    return r;
+}
+
+// ---- Vim ----------------------------------------------------------------
+
+class vim_plugin : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        vim_ = find_tool("vim");
+        if (vim_.empty()) GTEST_SKIP() << "vim is not installed";
+        // vim-tiny lacks the quickfix commands the plugin is made for.
+        harness::run_result v = harness::run(vim_, {"--version"}, dir_.path());
+        ASSERT_NE(v.out.find("+quickfix"), std::string::npos)
+            << vim_ << " has no quickfix support; install Debian's vim package";
+        write_sources(dir_);
+    }
+
+    // Runs Vim headless on script (after loading the plugin) and returns the
+    // quickfix list it leaves, one diagnostic per valid entry. Any entry
+    // that Vim did not recognise as a diagnostic fails the test.
+    std::vector<diagnostic> quickfix(const std::string &script,
+                                     const std::vector<std::string> &files = {},
+                                     const std::string &compiler = "asm-a") {
+        std::string text = "let $PATH = '" + build_dir() + ":' . $PATH\n" +
+                           "set rtp^=" + std::string(SOURCE_DIR) + "/contrib/vim\n" + "compiler " +
+                           compiler + "\n" + script +
+                           "call writefile(map(getqflist(), {_, e -> (e.valid ? 'V' : 'I') ."
+                           " '|' . bufname(e.bufnr) . '|' . e.lnum . '|' . e.type . '|' ."
+                           " e.text}), 'qf.txt')\n"
+                           "qa!\n";
+        dir_.write("check.vim", text);
+        std::vector<std::string> args = {"-u", "NONE", "-i", "NONE", "-N", "-n", "-es"};
+        args.insert(args.end(), files.begin(), files.end());
+        args.insert(args.end(), {"-S", "check.vim"});
+        harness::run_result r = harness::run(vim_, args, dir_.path());
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        std::vector<diagnostic> got;
+        if (!dir_.exists("qf.txt")) {
+            ADD_FAILURE() << "Vim wrote no quickfix list: " << r.out << r.err;
+            return got;
+        }
+        for (const std::string &entry : harness::lines(dir_.read("qf.txt"))) {
+            if (entry.empty()) continue;
+            // valid|file|line|type|text, where the text may hold '|'.
+            std::size_t a = entry.find('|'), b = entry.find('|', a + 1), c = entry.find('|', b + 1),
+                        d = entry.find('|', c + 1);
+            EXPECT_EQ(entry.substr(0, a), "V")
+                << "unrecognised line in the quickfix list: " << entry;
+            std::string type = entry.substr(c + 1, d - c - 1);
+            got.push_back({entry.substr(a + 1, b - a - 1),
+                           std::stoi(entry.substr(b + 1, c - b - 1)),
+                           type.size() == 1 ? type[0] : '?', entry.substr(d + 1)});
+        }
+        return got;
+    }
+
+    harness::scratch_dir dir_;
+    std::string vim_;
+};
+
+TEST_F(vim_plugin, ReadsPassOneErrorsOfTwoFiles) {
+    harness::run_result r = assemble(dir_, {"one.asm", second_name});
+    ASSERT_EQ(r.status, 6);
+    dir_.write("out.txt", r.out);
+    EXPECT_EQ(quickfix("cgetfile out.txt\n"), pass1_errors);
+}
+
+TEST_F(vim_plugin, KeepsOnlyDiagnosticsOfAListedSecondPass) {
+    harness::run_result r = assemble(dir_, {"main.asm", "lib.asm"});
+    ASSERT_EQ(r.status, 2);
+    dir_.write("out.txt", r.out);
+    EXPECT_EQ(quickfix("cgetfile out.txt\n"), pass2_listed);
+}
+
+// :make runs the plugin's makeprg: the current file first, the arguments of
+// :make after it, the listing off.
+TEST_F(vim_plugin, MakeAssemblesTheCurrentFileWithTheArgumentsGiven) {
+    EXPECT_EQ(quickfix("silent make! lib.asm\n", {"main.asm"}), pass2_unlisted);
+    EXPECT_TRUE(dir_.exists("main.s19"));
+    EXPECT_FALSE(dir_.exists("Fwd_refs"));
+}
+
+TEST_F(vim_plugin, AsmBPluginReadsTargetBDiagnostics) {
+    if (!is_regular_file(harness::program("asm-b"))) GTEST_SKIP() << "asm-b is not built";
+    dir_.write("b.asm", "this_label_is_too_long nop\n"
+                        "        lda [y\n"
+                        "        lda [$10]\n"
+                        "        bclr 8,$10\n"
+                        "        mvi $20 5\n");
+    std::vector<diagnostic> expected = {
+        {"b.asm", 1, 'W', "Label too long"},
+        {"b.asm", 2, 'W', "Missing ']'"},
+        {"b.asm", 3, 'E', "Operand must be X or Y register"},
+        {"b.asm", 4, 'E', "Bit Number must be 0-7"},
+        {"b.asm", 5, 'W', "Missing comma"},
+    };
+    EXPECT_EQ(quickfix("silent make!\n", {"b.asm"}, "asm-b"), expected);
+}
+
+// ---- VS Code ------------------------------------------------------------
+
+// Just enough JSON for tasks.json: objects, arrays, strings with their
+// escapes, numbers, true, false and null.
+struct json {
+    enum kind_t { null_v, bool_v, number_v, string_v, array_v, object_v } kind = null_v;
+    std::string text;
+    double number = 0;
+    std::vector<json> items;
+    std::map<std::string, json> members;
+
+    const json &operator[](const std::string &key) const {
+        auto it = members.find(key);
+        if (kind != object_v || it == members.end()) throw std::runtime_error("no member " + key);
+        return it->second;
+    }
+};
+
+class json_reader {
+  public:
+    explicit json_reader(const std::string &text) : s_(text) {}
+
+    json document() {
+        json v = value();
+        blanks();
+        if (p_ != s_.size()) fail("text after the document");
+        return v;
+    }
+
+  private:
+    [[noreturn]] void fail(const std::string &what) {
+        throw std::runtime_error("tasks.json offset " + std::to_string(p_) + ": " + what);
+    }
+    void blanks() {
+        while (p_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[p_])))
+            ++p_;
+    }
+    void expect(char c) {
+        blanks();
+        if (p_ >= s_.size() || s_[p_] != c) fail(std::string("expected ") + c);
+        ++p_;
+    }
+    bool word(const char *w) {
+        std::string k(w);
+        if (s_.compare(p_, k.size(), k) != 0) return false;
+        p_ += k.size();
+        return true;
+    }
+    static void put_utf8(std::string &out, unsigned cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    std::string string() {
+        expect('"');
+        std::string out;
+        for (;;) {
+            if (p_ >= s_.size()) fail("unterminated string");
+            char c = s_[p_++];
+            if (c == '"') return out;
+            if (static_cast<unsigned char>(c) < 0x20) fail("control character in string");
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (p_ >= s_.size()) fail("unterminated escape");
+            char e = s_[p_++];
+            switch (e) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u':
+                if (p_ + 4 > s_.size()) fail("short \\u escape");
+                put_utf8(out, static_cast<unsigned>(std::stoul(s_.substr(p_, 4), nullptr, 16)));
+                p_ += 4;
+                break;
+            default: fail("unknown escape");
+            }
+        }
+    }
+    json value() {
+        blanks();
+        json v;
+        if (p_ >= s_.size()) fail("missing value");
+        char c = s_[p_];
+        if (c == '{') {
+            v.kind = json::object_v;
+            ++p_;
+            blanks();
+            if (p_ < s_.size() && s_[p_] == '}') {
+                ++p_;
+                return v;
+            }
+            for (;;) {
+                blanks();
+                std::string key = string();
+                expect(':');
+                v.members[key] = value();
+                blanks();
+                if (p_ < s_.size() && s_[p_] == ',') {
+                    ++p_;
+                    continue;
+                }
+                expect('}');
+                return v;
+            }
+        }
+        if (c == '[') {
+            v.kind = json::array_v;
+            ++p_;
+            blanks();
+            if (p_ < s_.size() && s_[p_] == ']') {
+                ++p_;
+                return v;
+            }
+            for (;;) {
+                v.items.push_back(value());
+                blanks();
+                if (p_ < s_.size() && s_[p_] == ',') {
+                    ++p_;
+                    continue;
+                }
+                expect(']');
+                return v;
+            }
+        }
+        if (c == '"') {
+            v.kind = json::string_v;
+            v.text = string();
+            return v;
+        }
+        if (word("true")) {
+            v.kind = json::bool_v;
+            v.number = 1;
+            return v;
+        }
+        if (word("false")) {
+            v.kind = json::bool_v;
+            return v;
+        }
+        if (word("null")) return v;
+        std::size_t used = 0;
+        v.kind = json::number_v;
+        v.number = std::stod(s_.substr(p_), &used);
+        p_ += used;
+        return v;
+    }
+
+    const std::string &s_;
+    std::size_t p_ = 0;
+};
+
+// One problem matcher as VS Code reads it from a task.
+struct problem_matcher {
+    std::regex pattern;
+    int file = 0, line = 0, severity = 0, message = 0;
+    std::string location_kind; // "relative" or "absolute"
+    std::string location_base; // for "relative"
+};
+
+struct vscode_task {
+    std::string command;
+    std::vector<std::string> args;
+    std::string cwd;
+    problem_matcher matcher;
+};
+
+std::string substitute(std::string text, const std::map<std::string, std::string> &vars) {
+    for (const auto &[name, value] : vars) {
+        std::string key = "${" + name + "}";
+        for (std::size_t at; (at = text.find(key)) != std::string::npos;)
+            text.replace(at, key.size(), value);
+    }
+    EXPECT_EQ(text.find("${"), std::string::npos) << "unknown variable in " << text;
+    return text;
+}
+
+vscode_task read_task(const std::string &program, const std::map<std::string, std::string> &vars) {
+    std::string text = read_file(std::string(SOURCE_DIR) + "/contrib/vscode/tasks.json");
+    json doc = json_reader(text).document();
+    for (const json &t : doc["tasks"].items) {
+        if (t["command"].text != program) continue;
+        vscode_task task;
+        task.command = t["command"].text;
+        for (const json &a : t["args"].items)
+            task.args.push_back(substitute(a.text, vars));
+        task.cwd = substitute(t["options"]["cwd"].text, vars);
+        const json &pm = t["problemMatcher"];
+        const json &pat = pm["pattern"];
+        task.matcher.pattern = std::regex(pat["regexp"].text, std::regex::ECMAScript);
+        task.matcher.file = static_cast<int>(pat["file"].number);
+        task.matcher.line = static_cast<int>(pat["line"].number);
+        task.matcher.severity = static_cast<int>(pat["severity"].number);
+        task.matcher.message = static_cast<int>(pat["message"].number);
+        const json &loc = pm["fileLocation"];
+        if (loc.kind == json::array_v) {
+            task.matcher.location_kind = loc.items.at(0).text;
+            if (loc.items.size() > 1)
+                task.matcher.location_base = substitute(loc.items[1].text, vars);
+        } else {
+            task.matcher.location_kind = loc.text;
+        }
+        return task;
+    }
+    throw std::runtime_error("tasks.json has no task for " + program);
+}
+
+// Applies the matcher to every line of the output. VS Code takes the
+// severity case-insensitively; anything else than error or warning counts
+// here as a failure of the matcher.
+std::vector<diagnostic> match_all(const problem_matcher &m, const std::string &output,
+                                  std::vector<std::string> *paths = nullptr) {
+    std::vector<diagnostic> got;
+    for (const std::string &line : harness::lines(output)) {
+        std::smatch g;
+        if (!std::regex_search(line, g, m.pattern)) continue;
+        std::string severity = g[m.severity].str();
+        for (char &c : severity)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        char kind = severity == "error" ? 'E' : severity == "warning" ? 'W' : '?';
+        std::string file = g[m.file].str();
+        got.push_back({file, std::stoi(g[m.line].str()), kind, g[m.message].str()});
+        if (paths)
+            paths->push_back(m.location_kind == "relative" ? m.location_base + "/" + file : file);
+    }
+    return got;
+}
+
+class vscode_matcher : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        write_sources(dir_);
+        vars_ = {{"fileBasename", "one.asm"},
+                 {"fileDirname", dir_.path()},
+                 {"file", dir_.file("one.asm")},
+                 {"workspaceFolder", dir_.path()}};
+    }
+    harness::scratch_dir dir_;
+    std::map<std::string, std::string> vars_;
+};
+
+TEST_F(vscode_matcher, ReadsPassOneErrorsOfTwoFiles) {
+    vscode_task task = read_task("asm-a", vars_);
+    harness::run_result r = assemble(dir_, {"one.asm", second_name});
+    ASSERT_EQ(r.status, 6);
+    std::vector<std::string> paths;
+    EXPECT_EQ(match_all(task.matcher, r.out, &paths), pass1_errors);
+    for (const std::string &p : paths)
+        EXPECT_TRUE(is_regular_file(p)) << p;
+}
+
+TEST_F(vscode_matcher, KeepsOnlyDiagnosticsOfAListedSecondPass) {
+    vscode_task task = read_task("asm-a", vars_);
+    harness::run_result r = assemble(dir_, {"main.asm", "lib.asm"});
+    ASSERT_EQ(r.status, 2);
+    EXPECT_EQ(match_all(task.matcher, r.out), pass2_listed);
+    r = assemble(dir_, {"main.asm", "lib.asm", "-", "nol"});
+    EXPECT_EQ(match_all(task.matcher, r.out), pass2_unlisted);
+}
+
+// The task as written: its command with its arguments in its folder, on the
+// current file one.asm.
+TEST_F(vscode_matcher, TaskAssemblesTheCurrentFile) {
+    vscode_task task = read_task("asm-a", vars_);
+    harness::run_result r = harness::run(build_dir() + "/" + task.command, task.args, task.cwd);
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    std::vector<std::string> paths;
+    std::vector<diagnostic> expected(pass1_errors.begin(), pass1_errors.begin() + 4);
+    EXPECT_EQ(match_all(task.matcher, r.out, &paths), expected);
+    for (const std::string &p : paths)
+        EXPECT_EQ(p, dir_.file("one.asm"));
+    EXPECT_TRUE(dir_.exists("one.s19"));
+}
+
+// The asm-b task differs only in its program; both must stay in step.
+TEST_F(vscode_matcher, AsmBTaskHasTheSameMatcher) {
+    vscode_task a = read_task("asm-a", vars_), b = read_task("asm-b", vars_);
+    EXPECT_EQ(b.args, a.args);
+    EXPECT_EQ(b.cwd, a.cwd);
+    harness::run_result r = assemble(dir_, {"main.asm", "lib.asm"});
+    EXPECT_EQ(match_all(b.matcher, r.out), match_all(a.matcher, r.out));
+}
+
+} // namespace

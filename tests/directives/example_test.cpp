@@ -1,0 +1,147 @@
+// The shipped target A examples: they assemble without a message, the
+// monitor's object file holds bytes worked out by hand for chosen lines,
+// every record is sound, and srec-bin makes the same memory image.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "expect.h"
+#include "harness.h"
+
+namespace {
+
+std::string example_text(const std::string &name) {
+    std::ifstream in(std::string(EXAMPLES_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct assembled {
+    harness::run_result run;
+    std::string object;
+};
+
+assembled assemble_example(const harness::scratch_dir &dir, const std::string &name,
+                           const std::vector<std::string> &options) {
+    std::string text = example_text(name);
+    EXPECT_FALSE(text.empty()) << name << " is missing";
+    dir.write(name, text);
+    std::vector<std::string> args{name};
+    args.insert(args.end(), options.begin(), options.end());
+    assembled a{harness::run(harness::program("asm-a"), args, dir.path()), ""};
+    a.object = dir.read(name.substr(0, name.find('.')) + ".s19");
+    return a;
+}
+
+void expect_clean_run(const assembled &a, const std::string &name) {
+    EXPECT_EQ(a.run.status, 0);
+    EXPECT_EQ(a.run.err, "");
+    // Nothing may come before pass 2: pass 1 prints only messages.
+    EXPECT_EQ(a.run.out.rfind(expect::assembling(name), 0), 0u) << a.run.out.substr(0, 400);
+    EXPECT_EQ(a.run.out.find("Error -> "), std::string::npos);
+    EXPECT_EQ(a.run.out.find("Warning --- "), std::string::npos);
+    const std::string tail = expect::counts(0, 0);
+    ASSERT_GE(a.run.out.size(), tail.size());
+    EXPECT_EQ(a.run.out.substr(a.run.out.size() - tail.size()), tail);
+}
+
+TEST(monitor_example, assembles_without_messages) {
+    harness::scratch_dir dir;
+    expect_clean_run(assemble_example(dir, "monitor.asm", {}), "monitor.asm");
+}
+
+struct span {
+    int address;
+    expect::bytes data;
+    const char *source;
+};
+
+// Bytes written down by hand from the instruction and directive rules.
+const span monitor_spans[] = {
+    {0xe000,
+     {0x8e, 0x03, 0xff, 0x86, 0x03, 0xb7, 0x80, 0x00, 0xc6, 0x02},
+     "reset lds #stack_top / ldaa #mreset / staa acia_ctl / ldab #2"},
+    {0xf000,
+     {0x0d, 0x0a, 0x53, 0x65, 0x72, 0x69, 0x61, 0x6c, 0x20, 0x6d, 0x6f, 0x6e,
+      0x69, 0x74, 0x6f, 0x72, 0x20, 0x31, 0x2e, 0x30, 0x0d, 0x0a, 0x00},
+     "banner fcb cr,lf / fcc \"Serial monitor 1.0\" / fcb cr,lf,eos"},
+    {0xff00,
+     {0x3b, 0x3b, 0x30, 0xee, 0x05, 0xdf, 0x00},
+     "irq_isr rti / nmi_isr rti / swi_isr tsx / ldx 5,x / stx cur_addr"},
+    {0xfff8,
+     {0xff, 0x00, 0xff, 0x02, 0xff, 0x01, 0xe0, 0x00},
+     "fdb irq_isr / fdb swi_isr / fdb nmi_isr / fdb reset"},
+};
+
+TEST(monitor_example, object_holds_the_hand_checked_lines) {
+    harness::scratch_dir dir;
+    assembled a = assemble_example(dir, "monitor.asm", {"-", "nol", "nocre"});
+    expect::srec_image img = expect::read_srecords(a.object);
+    ASSERT_EQ(img.problem, "");
+    EXPECT_EQ(img.entry, 0xe000);
+    EXPECT_EQ(a.object.substr(a.object.size() - 12), "S903E0001C\r\n");
+    for (const span &s : monitor_spans) {
+        for (std::size_t i = 0; i < s.data.size(); ++i) {
+            int address = s.address + static_cast<int>(i);
+            auto at = img.memory.find(address);
+            ASSERT_NE(at, img.memory.end()) << s.source << ": nothing at " << address;
+            EXPECT_EQ(at->second, s.data[i]) << s.source << ", byte " << i;
+        }
+    }
+    // The variables are reserved with RMB: no byte lands in RAM.
+    ASSERT_FALSE(img.memory.empty());
+    EXPECT_EQ(img.memory.begin()->first, 0xe000);
+    EXPECT_EQ(img.memory.rbegin()->first, 0xffff);
+}
+
+TEST(monitor_example, srec_bin_image_equals_the_records) {
+    const std::string converter = harness::program("srec-bin");
+    struct stat info;
+    if (stat(converter.c_str(), &info) != 0) GTEST_SKIP() << "srec-bin is not built";
+    harness::scratch_dir dir;
+    assembled a = assemble_example(dir, "monitor.asm", {"-", "nol", "nocre"});
+    expect::srec_image img = expect::read_srecords(a.object);
+    ASSERT_EQ(img.problem, "");
+    harness::run_result r = harness::run(converter, {"monitor.s19"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    std::string image = expect::flat_image(img.memory);
+    EXPECT_EQ(image.size(), 0x2000u);
+    EXPECT_TRUE(dir.read("monitor.bin") == image) << "monitor.bin differs from the records";
+}
+
+const char *const directive_words[] = {"bsz",  "end", "equ",  "fcb", "fcc", "fdb",
+                                       "fill", "nam", "name", "opt", "org", "pag",
+                                       "page", "rmb", "spc",  "ttl", "zmb"};
+
+TEST(tour_example, shows_every_directive_and_assembles_without_messages) {
+    std::istringstream text(example_text("tour.asm"));
+    std::set<std::string> used;
+    for (std::string line; std::getline(text, line);) {
+        if (line.empty() || line[0] == '*') continue;
+        std::istringstream fields(line);
+        std::string first, second;
+        fields >> first;
+        // A line that starts with a blank has no label: its first word is the mnemonic.
+        std::string word = line[0] == ' ' || line[0] == '\t' ? first : (fields >> second, second);
+        for (char &c : word)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        used.insert(word);
+    }
+    for (const char *word : directive_words)
+        EXPECT_EQ(used.count(word), 1u) << word << " is not shown";
+
+    harness::scratch_dir dir;
+    assembled a = assemble_example(dir, "tour.asm", {"-", "s"});
+    expect_clean_run(a, "tour.asm");
+    expect::srec_image img = expect::read_srecords(a.object);
+    EXPECT_EQ(img.problem, "");
+    EXPECT_EQ(img.entry, 0x200);
+}
+
+} // namespace

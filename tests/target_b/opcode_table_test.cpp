@@ -1,0 +1,95 @@
+// The program's opcode table against the manual, row by row, and the
+// look-up that bisects it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "assembler.h"
+#include "harness.h"
+#include "opcode_rows.h"
+
+namespace {
+
+using asm_b::manual_rows;
+
+TEST(OpcodeTable, HoldsExactlyTheManualsRows) {
+    ASSERT_EQ(std::size(manual_rows), 55u);
+    ASSERT_EQ(target_opcode_count, std::size(manual_rows));
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < target_opcode_count; ++i) {
+        const opcode_entry &row = target_opcodes[i];
+        SCOPED_TRACE(row.mnemonic);
+        EXPECT_TRUE(seen.insert(row.mnemonic).second) << "listed twice";
+        const asm_b::manual_row *match = nullptr;
+        for (const auto &m : manual_rows)
+            if (std::strcmp(m.mnemonic, row.mnemonic) == 0) match = &m;
+        ASSERT_NE(match, nullptr) << "not in the manual";
+        EXPECT_EQ(row.op_class, match->op_class);
+        EXPECT_EQ(row.opcode, match->opcode);
+        EXPECT_EQ(row.cycles, 0);
+    }
+}
+
+TEST(OpcodeTable, IsSortedByteWise) {
+    for (std::size_t i = 1; i < target_opcode_count; ++i)
+        EXPECT_LT(std::strcmp(target_opcodes[i - 1].mnemonic, target_opcodes[i].mnemonic), 0)
+            << target_opcodes[i - 1].mnemonic << " before " << target_opcodes[i].mnemonic;
+}
+
+// Every manual mnemonic is found, as an instruction and not as a directive.
+TEST(OpcodeTable, LookUpFindsEveryMnemonic) {
+    for (const auto &m : manual_rows) {
+        const opcode_entry *row = find_mnemonic(m.mnemonic);
+        ASSERT_NE(row, nullptr) << m.mnemonic;
+        EXPECT_STREQ(row->mnemonic, m.mnemonic);
+        EXPECT_EQ(row->op_class, m.op_class) << m.mnemonic;
+    }
+    for (const char *other : {"ab", "addb", "clr", "zzz", "", "lda ", "ldx"})
+        EXPECT_EQ(find_mnemonic(other), nullptr) << other;
+    ASSERT_NE(find_mnemonic("org"), nullptr);
+    EXPECT_EQ(find_mnemonic("org")->op_class, cls_directive);
+}
+
+} // namespace
+
+namespace {
+
+// A class number the encoder does not know is a fault of the table itself:
+// the run stops. Standard output and the error stream go to files here.
+TEST(Encoder, UnknownClassStopsTheRun) {
+    harness::scratch_dir dir;
+    int out = ::open(dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(out, 0);
+    ASSERT_GE(err, 0);
+    int saved_err = ::dup(2);
+    ::dup2(err, 2);
+    listing.attach(out);
+    std::vector<std::int16_t> unknown = {2, 4, 5, 19, 20, 21, 22, 23, 24, 33, 127, -1, -128};
+    for (std::int16_t c = 7; c <= 16; ++c)
+        unknown.push_back(c);
+    for (std::int16_t c : unknown)
+        EXPECT_ANY_THROW(encode_instruction(0xB0, c)) << "class " << c;
+    listing.flush();
+    listing.discard();
+    ::dup2(saved_err, 2);
+    ::close(saved_err);
+    ::close(err);
+
+    std::string expected_out;
+    for (std::size_t i = 0; i < unknown.size(); ++i)
+        expected_out += "Error in Mnemonic table\n";
+    EXPECT_EQ(dir.read("out"), expected_out);
+    std::vector<std::string> err_lines = harness::lines(dir.read("err"));
+    ASSERT_EQ(err_lines.size(), unknown.size());
+    for (const std::string &line : err_lines)
+        EXPECT_EQ(line.rfind("fatal:  perror: ", 0), 0u) << line;
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+// In-process checks of what no run shows from outside: the text helpers,
+// the table look-up, the one-off ']' ending and repeated runs in a process.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "assembler.h"
+#include "harness.h"
+
+namespace {
+
+TEST(TextHelpers, WordMatches) {
+    EXPECT_TRUE(word_matches("x,y", "x"));
+    EXPECT_TRUE(word_matches("x", "x"));
+    EXPECT_FALSE(word_matches("xy", "x"));
+    EXPECT_FALSE(word_matches("X", "x"));
+    EXPECT_FALSE(word_matches("", "x"));
+    for (char after : std::string(" \t\n,+-];*"))
+        EXPECT_TRUE(word_matches((std::string("nol") + after + "z").c_str(), "nol")) << after;
+    for (char after : std::string(":./#'0a$_[<>"))
+        EXPECT_FALSE(word_matches((std::string("nol") + after).c_str(), "nol")) << after;
+}
+
+TEST(TextHelpers, CharInSetNeverMatchesTheTerminator) {
+    EXPECT_FALSE(char_in_set('\0', ""));
+    EXPECT_FALSE(char_in_set('\0', "abc"));
+    EXPECT_FALSE(char_in_set('\0', " \t\n,;"));
+    EXPECT_TRUE(char_in_set(';', " \t\n,;"));
+    EXPECT_TRUE(char_in_set('a', "abc"));
+    EXPECT_FALSE(char_in_set('d', "abc"));
+}
+
+TEST(TextHelpers, CharacterClasses) {
+    for (int i = 0; i < 256; ++i) {
+        char c = static_cast<char>(i);
+        bool letter = (i >= 'a' && i <= 'z') || (i >= 'A' && i <= 'Z');
+        bool digit = i >= '0' && i <= '9';
+        EXPECT_EQ(is_symbol_start(c), letter || i == '_' || i == '.') << i;
+        EXPECT_EQ(is_symbol_char(c), letter || digit || i == '_' || i == '.' || i == '$') << i;
+        EXPECT_EQ(is_whitespace(c), i == ' ' || i == '\t' || i == '\n') << i;
+        EXPECT_EQ(is_delimiter(c), i == ' ' || i == '\t' || i == '\n' || i == ';' || i == 0) << i;
+        EXPECT_EQ(to_lower(c), i >= 'A' && i <= 'Z' ? static_cast<char>(i + 32) : c) << i;
+    }
+    EXPECT_EQ(low_byte(0x1234), 0x34);
+    EXPECT_EQ(high_byte(0x1234), 0x12);
+    EXPECT_EQ(high_byte(0xFFFF), 0xFF);
+    EXPECT_EQ(skip_blanks(" \t\n x", 0), 4u);
+    EXPECT_EQ(skip_blanks("x ", 0), 0u);
+    EXPECT_EQ(skip_blanks("  ", 0), 2u);
+}
+
+TEST(MnemonicLookUp, EveryRowIsFoundAndNothingElse) {
+    for (std::size_t i = 0; i < target_opcode_count; ++i)
+        EXPECT_EQ(find_mnemonic(target_opcodes[i].mnemonic), &target_opcodes[i])
+            << target_opcodes[i].mnemonic;
+    for (std::size_t i = 0; i < directive_count; ++i)
+        EXPECT_EQ(find_mnemonic(directive_table[i].mnemonic), &directive_table[i])
+            << directive_table[i].mnemonic;
+    for (const char *absent : {"", "a", "ld", "ldaaa", "NOP", "zzz", "\xff", "nam ", "equ\x01"})
+        EXPECT_EQ(find_mnemonic(absent), nullptr) << absent;
+    const opcode_entry *incrb = find_mnemonic("incrb");
+    ASSERT_NE(incrb, nullptr);
+    EXPECT_EQ(incrb->opcode, 0x5C);
+    const opcode_entry *page = find_mnemonic("page");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->op_class, '#');
+    EXPECT_EQ(page->opcode, 10);
+}
+
+// A pass-1 state in which an evaluation can report without a run around it.
+class Evaluation : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        state.arg_list = args;
+        state.source_index = 1;
+        state.pass_number = 1;
+        state.global_line = 1;
+        state.error_count = 0;
+        release_symbols();
+        state.fwd_out.attach(-1); // forward records of these evaluations go nowhere
+    }
+    void operand(const char *text) {
+        std::strcpy(state.operand_text, text);
+        state.scan_pos = 0;
+    }
+    char arg0[6] = "asm-a";
+    char arg1[6] = "t.asm";
+    char *args[3] = {arg0, arg1, nullptr};
+};
+
+TEST_F(Evaluation, BracketEndsOnlyTheEvaluationThatAsksForIt) {
+    operand("5]");
+    EXPECT_EQ(evaluate_expression(true), 1);
+    EXPECT_EQ(state.expr_value, 5);
+    EXPECT_EQ(state.scan_pos, 1u);
+    EXPECT_EQ(state.error_count, 0);
+
+    state.scan_pos = 0;
+    EXPECT_EQ(evaluate_expression(), 0);
+    EXPECT_EQ(state.expr_value, 5);
+    EXPECT_EQ(state.scan_pos, 1u);
+    EXPECT_EQ(state.error_count, 1);
+}
+
+struct evaluation_row {
+    const char *operand;
+    int result;
+    std::uint16_t value;
+    int want_long;
+    bool want_short;
+    std::size_t end; // scan_pos afterwards
+};
+
+TEST_F(Evaluation, ResultsHintsAndWhereScanningStops) {
+    const evaluation_row rows[] = {
+        {"$1_", 0, 1, 0, false, 2}, // the value up to the improper character stays
+        {"--5", 0, 0, 0, false, 1}, {"5+(", 0, 0, 0, false, 2},
+        {"f+g", 1, 0, 2, false, 3}, // two forward references count twice
+        {"<f+g", 1, 0, 0, true, 4}, {">5", 1, 5, 1, false, 2},
+        {"1,2", 1, 1, 0, false, 1}, {"<300", 1, 300, 0, true, 4},
+    };
+    for (const evaluation_row &row : rows) {
+        operand(row.operand);
+        EXPECT_EQ(evaluate_expression(), row.result) << row.operand;
+        EXPECT_EQ(state.expr_value, row.value) << row.operand;
+        EXPECT_EQ(state.want_long, row.want_long) << row.operand;
+        EXPECT_EQ(state.want_short, row.want_short) << row.operand;
+        EXPECT_EQ(state.scan_pos, row.end) << row.operand;
+    }
+}
+
+TEST_F(Evaluation, ScanningStopsAtTheEndOfTheText) {
+    for (const char *text : {"'", "$", "5+", "-", "#", "<", ">", "''"}) {
+        operand(text);
+        evaluate_expression();
+        EXPECT_EQ(state.scan_pos, std::strlen(text)) << text;
+        EXPECT_EQ(take_char(), '\0');
+        EXPECT_EQ(state.scan_pos, std::strlen(text)) << text;
+    }
+}
+
+// Runs assemble_main in a folder with standard output sent to a file.
+int run_in(const harness::scratch_dir &dir, std::vector<std::string> args) {
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd) || chdir(dir.path().c_str()) != 0) return -1;
+    int saved = dup(1);
+    int out = open("../listing", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    close(out);
+    int status = assemble_main(static_cast<int>(argv.size()) - 1, argv.data());
+    dup2(saved, 1);
+    close(saved);
+    if (chdir(cwd) != 0) return -1;
+    return status;
+}
+
+TEST(RepeatedRuns, NothingCarriesOverBetweenRuns) {
+    harness::scratch_dir dir;
+    dir.write("a.asm", "foo equ 5\n fdb foo\n");
+    dir.write("b.asm", " fdb foo\n");
+    dir.write("c.asm", " fdb 1\n");
+    EXPECT_EQ(run_in(dir, {"asm-a", "a.asm", "-", "nol", "s"}), 0);
+    EXPECT_EQ(dir.read("a.s19"), "S10500000005F5\r\nS9030000FC\r\n");
+    // A stop in the middle must not leave anything for the next run either.
+    EXPECT_EQ(run_in(dir, {"asm-a", "c.asm", "-", "bogus"}), 255);
+    EXPECT_EQ(run_in(dir, {"asm-a", "b.asm", "-", "nol"}), 1);
+    EXPECT_EQ(dir.read("b.s19"), "S10500000000FA\r\nS9030000FC\r\n");
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(run_in(dir, {"asm-a", "a.asm", "-", "nol"}), 0);
+    EXPECT_EQ(dir.entries(),
+              (std::vector<std::string>{"a.asm", "a.s19", "b.asm", "b.s19", "c.asm", "c.s19"}));
+}
+
+} // namespace

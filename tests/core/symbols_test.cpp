@@ -1,0 +1,379 @@
+// Symbols seen from outside: the printed table and cross-reference, the
+// definition errors, and forward references forcing the same sizes in both
+// passes.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core_e2e.h"
+#include "harness.h"
+
+using namespace core_e2e;
+
+// The address sanitizer reserves far more address space than a limit allows.
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+namespace {
+
+const std::vector<std::string> quiet = {"p.asm", "-", "nol", "nocre"};
+
+std::string lines_of(const std::string &line, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i)
+        r += line;
+    return r;
+}
+
+TEST(SymbolTable, PrintedTableAndCrossReference) {
+    const std::string program = " ldaa later\n"   // 1
+                                " ldaa <later\n"  // 2
+                                "later equ $10\n" // 3
+                                "m nop\n"         // 4
+                                "a nop\n"         // 5
+                                "Loop nop\n"      // 6
+                                "loop nop\n"      // 7
+                                "neg equ -1\n"    // 8
+                                " fdb a,a\n";     // 9
+    const std::string object =
+        srec(0, {0xB6, 0x00, 0x10, 0x96, 0x10, 0x01, 0x01, 0x01, 0x01, 0x00, 0x06, 0x00, 0x06}) +
+        s9();
+    const std::string table = "Loop             0007\n"
+                              "a                0006\n"
+                              "later            0010\n"
+                              "loop             0008\n"
+                              "m                0005\n"
+                              "neg              ffff\n";
+    const std::string xref = "Loop             0007 *0006 \n"
+                             "a                0006 *0005 0009 0009 \n"
+                             "later            0010 *0003 0001 0002 \n"
+                             "loop             0008 *0007 \n"
+                             "m                0005 *0004 \n"
+                             "neg              ffff *0008 \n";
+    // Defined on line 5, used on lines 2, 9 and 9.
+    const std::string late_use = " nop\n fdb sym\n nop\n nop\nsym nop\n nop\n nop\n nop\n"
+                                 " fdb sym+sym\n";
+    const std::string refs25 =
+        "s nop\n fdb s,s,s,s,s,s,s,s,s,s,s,s\n fdb s,s,s,s,s,s,s,s,s,s,s,s\n";
+    const std::string indent(23, ' ');
+    std::vector<int> refs25_bytes(49, 0); // the label's nop, then 24 zero words
+    refs25_bytes[0] = 0x01;
+    const std::vector<e2e_case> cases = {
+        {"byte-wise name order, case kept, -1 as ffff",
+         {{"p.asm", program}},
+         {"p.asm", "-", "nol", "s"},
+         assembling("p.asm") + form_feed + table + form_feed + xref + counts(0, 0),
+         0,
+         {{"p.s19", object}}},
+        {"definition first, then every use in order",
+         {{"p.asm", late_use}},
+         {"p.asm", "-", "nol"},
+         assembling("p.asm") + form_feed + "sym" + std::string(14, ' ') +
+             "0005 *0005 0002 0009 0009 \n" + counts(0, 0),
+         0,
+         {{"p.s19",
+           srec(0, {0x01, 0x00, 0x05, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x00, 0x0A}) + s9()}}},
+        {"25 references: 10, then 11, then 4",
+         {{"p.asm", refs25}},
+         {"p.asm", "-", "nol"},
+         assembling("p.asm") + form_feed + "s" + std::string(16, ' ') + "0000 *0001 " +
+             lines_of("0002 ", 9) + "\n" + indent + lines_of("0002 ", 3) + lines_of("0003 ", 8) +
+             "\n" + indent + lines_of("0003 ", 4) + "\n" + counts(0, 0),
+         0,
+         {{"p.s19", srec_run(0, refs25_bytes) + s9()}}},
+        {"a label is checked by its first character only",
+         {{"p.asm", "a.b-c nop\n_x nop\n.y nop\n"}},
+         {"p.asm", "-", "nol", "s", "nocre"},
+         assembling("p.asm") + form_feed + symbol_row(".y", 2) + "\n" + symbol_row("_x", 1) + "\n" +
+             symbol_row("a.b-c", 0) + "\n" + counts(0, 0),
+         0,
+         {{"p.s19", srec(0, {0x01, 0x01, 0x01}) + s9()}}},
+    };
+    for (const e2e_case &c : cases)
+        run_case(c);
+}
+
+TEST(SymbolTable, RunningOutOfMemoryIsAFatalStop) {
+#ifdef UNDER_ADDRESS_SANITIZER
+    GTEST_SKIP() << "an address-space limit cannot be combined with the sanitizer";
+#else
+    harness::scratch_dir dir;
+    std::string source;
+    char line[32];
+    for (int i = 0; i < 600000; ++i) {
+        std::snprintf(line, sizeof line, "l%07d nop\n", i);
+        source += line;
+    }
+    dir.write("m.asm", source);
+    harness::run_result r = harness::run(
+        "/bin/sh",
+        {"-c", "ulimit -v 30000; exec '" + harness::program("asm-a") + "' m.asm - nol nocre"},
+        dir.path());
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "Out of memory\n");
+    EXPECT_EQ(r.err.rfind("fatal:  perror: ", 0), 0u) << r.err;
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"m.asm", "m.s19"}));
+    EXPECT_EQ(dir.read("m.s19"), "");
+#endif
+}
+
+TEST(SymbolTable, DefinitionErrors) {
+    const std::vector<e2e_case> cases = {
+        {"a label starting with a digit",
+         {{"p.asm", "1abc nop\n"}},
+         quiet,
+         error_at("p.asm", 1, "Illegal Symbol Name") + counts(1, 0),
+         1,
+         {{"p.s19", ""}}},
+        {"a label starting with $",
+         {{"p.asm", " nop\n$lab nop\n"}},
+         quiet,
+         error_at("p.asm", 2, "Illegal Symbol Name") + counts(1, 0),
+         1,
+         {{"p.s19", ""}}},
+        {"an EQU name starting with a digit",
+         {{"p.asm", "9x equ 1\n"}},
+         quiet,
+         error_at("p.asm", 1, "Illegal Symbol Name") + counts(1, 0),
+         1,
+         {{"p.s19", ""}}},
+        {"a label defined twice",
+         {{"p.asm", "a nop\na nop\n"}},
+         quiet,
+         error_at("p.asm", 2, "Symbol Redefined") + counts(1, 0),
+         1,
+         {{"p.s19", ""}}},
+        {"one trailing colon is dropped, a 15-character label may carry it",
+         {{"p.asm", "loop: nop\nx:: nop\nabcdefghijklmno: nop\n"}},
+         {"p.asm", "-", "nol", "s", "nocre"},
+         assembling("p.asm") + form_feed + symbol_row("abcdefghijklmno", 2) + "\n" +
+             symbol_row("loop", 0) + "\n" + symbol_row("x:", 1) + "\n" + counts(0, 0),
+         0,
+         {{"p.s19", srec(0, {0x01, 0x01, 0x01}) + s9()}}},
+        {"loop: and loop name the same label",
+         {{"p.asm", "loop: nop\nloop nop\n"}},
+         quiet,
+         error_at("p.asm", 2, "Symbol Redefined") + counts(1, 0),
+         1,
+         {{"p.s19", ""}}},
+        {"names differing in case are two symbols",
+         {{"p.asm", "a nop\nA nop\n"}},
+         {"p.asm", "-", "nol", "s", "nocre"},
+         assembling("p.asm") + form_feed + symbol_row("A", 1) + "\n" + symbol_row("a", 0) + "\n" +
+             counts(0, 0),
+         0,
+         {{"p.s19", srec(0, {0x01, 0x01}) + s9()}}},
+        {"a value that changes in pass 2 is a phasing error; uses keep the pass-1 value",
+         {{"p.asm", "x equ y\ny equ 5\n fdb x\n"}},
+         quiet,
+         assembling("p.asm") + error_at("p.asm", 1, "Phasing Error") + counts(1, 0),
+         1,
+         {{"p.s19", srec(0, {0x00, 0x00}) + s9()}}},
+        {"a name never defined: undefined on pass 2, value 0, not in the tables",
+         {{"p.asm", " fdb nosuch+1\n"}},
+         {"p.asm", "-", "nol", "s"},
+         assembling("p.asm") + error_at("p.asm", 1, "symbol Undefined on pass 2") + form_feed +
+             form_feed + counts(1, 0),
+         1,
+         {{"p.s19", srec(0, {0x00, 0x01}) + s9()}}},
+        {"names are case-sensitive in expressions",
+         {{"p.asm", "Loop nop\n fdb loop\n"}},
+         quiet,
+         assembling("p.asm") + error_at("p.asm", 2, "symbol Undefined on pass 2") + counts(1, 0),
+         1,
+         {{"p.s19", srec(0, {0x01, 0x00, 0x00}) + s9()}}},
+        {"a name longer than a label can hold is never defined",
+         {{"p.asm", "abcdefghijklmnopq nop\n fdb abcdefghijklmnopq\n fdb abcdefghijklmno\n"}},
+         quiet,
+         warning_at("p.asm", 1, "Label too long") + assembling("p.asm") +
+             error_at("p.asm", 2, "symbol Undefined on pass 2") + counts(1, 0),
+         1,
+         {{"p.s19", srec(0, {0x01, 0x00, 0x00, 0x00, 0x00}) + s9()}}},
+    };
+    for (const e2e_case &c : cases)
+        run_case(c);
+}
+
+TEST(ForwardReferences, ForceTheSameFormsInPassTwo) {
+    const std::string ok = assembling("p.asm") + counts(0, 0);
+    std::string odd_lines; // uses on lines 10, 13, 26 and 2586 = 0x0A1A
+    for (int line = 1; line <= 2587; ++line) {
+        bool use = line == 10 || line == 13 || line == 26 || line == 2586;
+        odd_lines += use ? " ldaa zz\n" : (line == 2587 ? "e nop\n" : "*\n");
+    }
+    odd_lines += " fdb e\nzz equ $10\n";
+    const std::vector<e2e_case> cases = {
+        {"a forward reference takes the long form",
+         {{"p.asm", " ldaa later\nlater equ $10\n"}},
+         quiet,
+         ok,
+         0,
+         {{"p.s19", srec(0, {0xB6, 0x00, 0x10}) + s9()}}},
+        {"with < it stays short",
+         {{"p.asm", " ldaa <later\nlater equ $10\n"}},
+         quiet,
+         ok,
+         0,
+         {{"p.s19", srec(0, {0x96, 0x10}) + s9()}}},
+        {"a backward reference is short",
+         {{"p.asm", "b equ 1\n ldaa b\n"}},
+         quiet,
+         ok,
+         0,
+         {{"p.s19", srec(0, {0x96, 0x01}) + s9()}}},
+        {"a defined symbol then a forward one: the line is long",
+         {{"p.asm", "d equ 5\n ldaa d+f\nf equ 5\ne nop\n fdb e\n"}},
+         quiet,
+         ok,
+         0,
+         {{"p.s19", srec(0, {0xB6, 0x00, 0x0A, 0x01, 0x00, 0x03}) + s9()}}},
+        {"two forward references on a line consume two records",
+         {{"p.asm", " ldaa f+g\n ldaa h\nf equ 1\ng equ 2\nh equ 3\ne nop\n fdb e\n"}},
+         quiet,
+         ok,
+         0,
+         {{"p.s19", srec(0, {0xB6, 0x00, 0x03, 0xB6, 0x00, 0x03, 0x01, 0x00, 0x06}) + s9()}}},
+        {"a record under < is consumed all the same",
+         {{"p.asm", " ldaa <f\n ldaa g\nf equ 1\ng equ 2\ne nop\n fdb e\n"}},
+         quiet,
+         ok,
+         0,
+         {{"p.s19", srec(0, {0x96, 0x01, 0xB6, 0x00, 0x02, 0x01, 0x00, 0x05}) + s9()}}},
+        {"line numbers holding the bytes 10, 13 and 26",
+         {{"p.asm", odd_lines}},
+         quiet,
+         ok,
+         0,
+         {{"p.s19", srec(0, {0xB6, 0x00, 0x10, 0xB6, 0x00, 0x10, 0xB6, 0x00, 0x10, 0xB6, 0x00, 0x10,
+                             0x01, 0x00, 0x0C}) +
+                        s9()}}},
+    };
+    for (const e2e_case &c : cases)
+        run_case(c);
+}
+
+TEST(ForwardReferences, MatchPastLine65535) {
+    // Line 4465 is 70001 - 65536: a record cut to 16 bits would land there.
+    std::string text = "d equ $10\n";
+    for (int line = 2; line <= 70000; ++line)
+        text += line == 4465 ? " ldaa d\n" : "*\n";
+    text += " ldaa later\nlater equ $10\ne nop\n";
+    run_case({"70,003 lines",
+              {{"big.asm", text}},
+              {"big.asm", "-", "nol", "s", "nocre"},
+              assembling("big.asm") + form_feed + symbol_row("d", 0x10) + "\n" +
+                  symbol_row("e", 5) + "\n" + symbol_row("later", 0x10) + "\n" + counts(0, 0),
+              0,
+              {{"big.s19", srec(0, {0x96, 0x10, 0xB6, 0x00, 0x10, 0x01}) + s9()}}});
+}
+
+TEST(ForwardReferences, TheRecordFileNeverStaysAndNeverTouchesFwdRefs) {
+    const std::string keep = "keep me\n\x1a\r\n";
+    const std::string fwd = " ldaa later\nlater equ $10\n";
+    const std::string fwd_object = srec(0, {0xB6, 0x00, 0x10}) + s9();
+    const std::vector<e2e_case> cases = {
+        {"normal end",
+         {{"p.asm", fwd}},
+         quiet,
+         assembling("p.asm") + counts(0, 0),
+         0,
+         {{"p.s19", fwd_object}}},
+        {"end after pass-1 errors",
+         {{"p.asm", fwd + " bogus\n"}},
+         quiet,
+         error_at("p.asm", 3, "Unrecognized Mnemonic") + counts(1, 0),
+         1,
+         {{"p.s19", ""}}},
+        {"fatal stop",
+         {{"p.asm", fwd}},
+         {"p.asm", "-", "bad"},
+         "\nUnrecognized option on command line\nValid options are:\n"
+         "      nol  c  noc  s  nocre\n\n\n",
+         255,
+         {{"p.s19", ""}}},
+        {"fatal stop at the end of pass 2",
+         {{"p.asm", fwd}},
+         quiet,
+         assembling("p.asm") + "Error writing object file\n",
+         255,
+         {},
+         {},
+         {{"p.s19", "/dev/full"}}},
+        {"a file named Fwd_refs stays as it was",
+         {{"p.asm", fwd}, {"Fwd_refs", keep}},
+         quiet,
+         assembling("p.asm") + counts(0, 0),
+         0,
+         {{"p.s19", fwd_object}, {"Fwd_refs", keep}}},
+        {"a file named Fwd_refs stays after a fatal stop",
+         {{"p.asm", fwd}, {"Fwd_refs", keep}},
+         {"p.asm", "-", "NOL"},
+         "\nUnrecognized option on command line\nValid options are:\n"
+         "      nol  c  noc  s  nocre\n\n\n",
+         255,
+         {{"p.s19", ""}, {"Fwd_refs", keep}}},
+        {"a link named Fwd_refs and its target stay",
+         {{"p.asm", fwd}, {"target", keep}},
+         quiet,
+         assembling("p.asm") + counts(0, 0),
+         0,
+         {{"p.s19", fwd_object}, {"target", keep}},
+         {},
+         {{"Fwd_refs", "target"}}},
+    };
+    for (const e2e_case &c : cases)
+        run_case(c);
+}
+
+TEST(ForwardReferences, DivisionByZero) {
+    const std::vector<e2e_case> cases = {
+        {"pass 2 reports it, value 0, the expression read on",
+         {{"p.asm", " fdb 1/0+5\n"}},
+         quiet,
+         assembling("p.asm") + error_at("p.asm", 1, "Division by zero") + counts(1, 0),
+         1,
+         {{"p.s19", srec(0, {0x00, 0x05}) + s9()}}},
+        {"remainder by zero",
+         {{"p.asm", " fdb 7%0\n"}},
+         quiet,
+         assembling("p.asm") + error_at("p.asm", 1, "Division by zero") + counts(1, 0),
+         1,
+         {{"p.s19", srec(0, {0x00, 0x00}) + s9()}}},
+        {"each division reports",
+         {{"p.asm", " fdb 1/0/0+3\n"}},
+         quiet,
+         assembling("p.asm") + error_at("p.asm", 1, "Division by zero") +
+             error_at("p.asm", 1, "Division by zero") + counts(2, 0),
+         2,
+         {{"p.s19", srec(0, {0x00, 0x03}) + s9()}}},
+        {"pass 1 divides by a forward reference silently",
+         {{"p.asm", " fdb 10/later\nlater equ 2\n"}},
+         quiet,
+         assembling("p.asm") + counts(0, 0),
+         0,
+         {{"p.s19", srec(0, {0x00, 0x05}) + s9()}}},
+        {"the expression still counts as read",
+         {{"p.asm", " bra 1/0+4\n"}},
+         quiet,
+         assembling("p.asm") + error_at("p.asm", 1, "Division by zero") + counts(1, 0),
+         1,
+         {{"p.s19", srec(0, {0x20, 0x02}) + s9()}}},
+        {"both passes take the same size",
+         {{"p.asm", " ldaa 1/0+5\ne nop\n fdb e\n"}},
+         quiet,
+         assembling("p.asm") + error_at("p.asm", 1, "Division by zero") + counts(1, 0),
+         1,
+         {{"p.s19", srec(0, {0x96, 0x05, 0x01, 0x00, 0x02}) + s9()}}},
+    };
+    for (const e2e_case &c : cases)
+        run_case(c);
+}
+
+} // namespace

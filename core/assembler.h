@@ -9,7 +9,6 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "output.h"
@@ -59,6 +58,13 @@ struct symbol_node {
     std::uint16_t value = 0;
     std::uint32_t refs_head = 0; // index into assembler_state::refs
     std::uint32_t refs_tail = 0;
+};
+
+// One place of the symbol index: the name's hash (0 marks a free place) and
+// its node, so a probe reads the node only when the hash agrees.
+struct symbol_slot {
+    std::uint64_t hash;
+    symbol_node *node;
 };
 
 // Reference lists of all symbols share one pool; index 0 is never a link.
@@ -133,10 +139,14 @@ struct assembler_state {
     std::size_t fwd_in_len = 0;
     unsigned char fwd_in[1 << 12];
     std::string object_name;
-    // Symbols: stable nodes, a hash index for look-ups in every order of
-    // definition, and one pool of reference links (index 0 unused).
+    // Symbols: stable nodes, an open-addressing hash index (a power of two
+    // in size, at most half full) for look-ups in every order of definition,
+    // and one pool of reference links (index 0 unused).
     std::deque<symbol_node> symbols;
-    std::unordered_map<std::string_view, symbol_node *> symbol_index;
+    std::vector<symbol_slot> symbol_index;
+    // The names found last, by hash: uses cluster around the lines being
+    // assembled, and this stays in the cache where the index does not.
+    symbol_slot recent_symbols[2048] = {};
     std::vector<ref_link> refs;
 };
 

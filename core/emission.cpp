@@ -8,6 +8,13 @@ void check_object() {
     if (state.object.failed()) diag_fatal("Error writing object file");
 }
 
+char *hex_pair(char *p, unsigned value) {
+    static const char digits[] = "0123456789ABCDEF";
+    *p++ = digits[(value >> 4) & 0xF];
+    *p++ = digits[value & 0xF];
+    return p;
+}
+
 void put_hex_byte(std::uint16_t value) {
     state.object.put_hex(low_byte(value), 2, true);
 }
@@ -35,19 +42,25 @@ void flush_record() {
         state.rec_count = 0;
         return;
     }
-    out_stream &obj = state.object;
-    obj.put("S1", 2);
+    // The record is formatted in place: "S1", count, address, data,
+    // checksum and CR LF, at most 2 + 2 * 36 + 2 characters.
+    char *const start = state.object.room(80);
+    char *p = start;
+    *p++ = 'S';
+    *p++ = '1';
     std::uint16_t count = static_cast<std::uint16_t>(state.rec_count + 3);
     unsigned sum = count + high_byte(state.rec_address) + low_byte(state.rec_address);
-    put_hex_byte(count);
-    put_hex_byte(high_byte(state.rec_address));
-    put_hex_byte(low_byte(state.rec_address));
+    p = hex_pair(p, count);
+    p = hex_pair(p, high_byte(state.rec_address));
+    p = hex_pair(p, low_byte(state.rec_address));
     for (int i = 0; i < state.rec_count; ++i) {
-        put_hex_byte(state.rec_bytes[i]);
+        p = hex_pair(p, state.rec_bytes[i]);
         sum += state.rec_bytes[i];
     }
-    put_hex_byte(static_cast<std::uint16_t>(~sum));
-    obj.put("\r\n", 2);
+    p = hex_pair(p, ~sum);
+    *p++ = '\r';
+    *p++ = '\n';
+    state.object.commit(static_cast<std::size_t>(p - start));
     check_object();
     state.rec_address = state.location;
     state.rec_count = 0;

@@ -15,9 +15,22 @@ std::size_t skip_blanks(const char *text, std::size_t pos) {
 }
 
 bool word_matches(const char *text, const char *word) {
-    std::size_t n = std::strlen(word);
-    if (std::strncmp(text, word, n) != 0) return false;
-    return text[n] == '\0' || char_in_set(text[n], " \t\n,+-];*");
+    std::size_t n = 0;
+    for (; word[n] != '\0'; ++n)
+        if (text[n] != word[n]) return false;
+    switch (text[n]) {
+    case '\0':
+    case ' ':
+    case '\t':
+    case '\n':
+    case ',':
+    case '+':
+    case '-':
+    case ']':
+    case ';':
+    case '*': return true;
+    default: return false;
+    }
 }
 
 int split_line() {
@@ -91,8 +104,36 @@ const opcode_entry *search_table(const opcode_entry *table, std::size_t count, c
     return nullptr;
 }
 
+namespace {
+
+// The rows of a sorted table that begin with each byte, so the bisection
+// runs over a handful of rows instead of the whole table.
+struct first_byte_ranges {
+    std::size_t begin[256] = {};
+    std::size_t end[256] = {};
+};
+
+first_byte_ranges ranges_of(const opcode_entry *table, std::size_t count) {
+    first_byte_ranges r;
+    for (std::size_t i = count; i-- > 0;) {
+        unsigned char c = static_cast<unsigned char>(table[i].mnemonic[0]);
+        if (r.end[c] == 0) r.end[c] = i + 1;
+        r.begin[c] = i;
+    }
+    return r;
+}
+
+const opcode_entry *search_part(const opcode_entry *table, const first_byte_ranges &r,
+                                const char *name) {
+    unsigned char c = static_cast<unsigned char>(name[0]);
+    return search_table(table + r.begin[c], r.end[c] - r.begin[c], name);
+}
+
+} // namespace
+
 const opcode_entry *find_mnemonic(const char *name) {
-    if (const opcode_entry *row = search_table(target_opcodes, target_opcode_count, name))
-        return row;
-    return search_table(directive_table, directive_count, name);
+    static const first_byte_ranges target = ranges_of(target_opcodes, target_opcode_count);
+    static const first_byte_ranges directives = ranges_of(directive_table, directive_count);
+    if (const opcode_entry *row = search_part(target_opcodes, target, name)) return row;
+    return search_part(directive_table, directives, name);
 }

@@ -1,34 +1,96 @@
 // The pass-2 listing: line number, address, up to six code bytes, the cycle
 // count and the source text, then continuation lines of six bytes each.
+#include <cstring>
+
 #include "assembler.h"
 
+namespace {
+
+// A listing line is formatted in place in the stream's buffer: it is most of
+// the output, and one bounded write per line keeps it cheap.
+constexpr std::size_t line_room = 1024 + src_line_size;
+
+char *put_hex_digits(char *p, unsigned value, int digits) {
+    static const char set[] = "0123456789abcdef";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        *p++ = set[(value >> shift) & 0xF];
+    return p;
+}
+
+// "%0*d" for the line number, which never prints negative.
+char *put_line_number(char *p, std::uint32_t value) {
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n < 4)
+        digits[n++] = '0';
+    while (n > 0)
+        *p++ = digits[--n];
+    return p;
+}
+
+// "[%3d ] ".
+char *put_cycle_field(char *p, int value) {
+    char digits[8];
+    int n = 0;
+    unsigned magnitude =
+        value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) digits[n++] = '-';
+    *p++ = '[';
+    for (int i = n; i < 3; ++i)
+        *p++ = ' ';
+    while (n > 0)
+        *p++ = digits[--n];
+    std::memcpy(p, " ] ", 3);
+    return p + 3;
+}
+
+} // namespace
+
 void list_line() {
-    listing.put_dec(state.global_line, 4);
-    listing.put(' ');
-    if (state.list_count != 0 || state.show_address)
-        listing.put_hex(state.stmt_start, 4);
-    else
-        listing.put_blanks(4);
+    char *const start = listing.room(line_room);
+    char *p = put_line_number(start, static_cast<std::uint32_t>(state.global_line));
+    *p++ = ' ';
+    if (state.list_count != 0 || state.show_address) {
+        p = put_hex_digits(p, state.stmt_start, 4);
+    } else {
+        std::memset(p, ' ', 4);
+        p += 4;
+    }
     int shown = state.list_count < 6 ? state.list_count : 6;
     for (int i = 0; i < shown; ++i) {
-        listing.put(' ');
-        listing.put_hex(state.list_bytes[i], 2);
+        *p++ = ' ';
+        p = put_hex_digits(p, state.list_bytes[i], 2);
     }
-    listing.put_blanks(static_cast<std::size_t>(3 * (6 - shown)) + 2);
+    std::size_t pad = static_cast<std::size_t>(3 * (6 - shown)) + 2;
+    std::memset(p, ' ', pad);
+    p += pad;
     if (state.cycles_on && state.line_cycles != 0) {
-        listing.put('[');
-        listing.put_dec_right(state.line_cycles, 3);
-        listing.put(" ] ");
+        p = put_cycle_field(p, state.line_cycles);
     } else {
-        listing.put_blanks(7);
+        std::memset(p, ' ', 7);
+        p += 7;
     }
-    listing.put(state.src_line);
+    std::size_t text = std::strlen(state.src_line);
+    std::memcpy(p, state.src_line, text);
+    p += text;
     for (int i = 6; i < state.list_count; ++i) {
-        if ((i - 6) % 6 == 0) listing.put("\n         ");
-        listing.put(' ');
-        listing.put_hex(state.list_bytes[i], 2);
+        if ((i - 6) % 6 == 0) {
+            std::memcpy(p, "\n         ", 10);
+            p += 10;
+        }
+        *p++ = ' ';
+        p = put_hex_digits(p, state.list_bytes[i], 2);
     }
-    listing.put('\n');
+    *p++ = '\n';
+    listing.commit(static_cast<std::size_t>(p - start));
 }
 
 void print_cycle_total() {

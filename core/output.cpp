@@ -51,20 +51,20 @@ void out_stream::put(const char *text, std::size_t n) {
 }
 
 void out_stream::put_dec(std::int64_t value, int min_digits) {
-    char tmp[24];
-    int i = 0;
+    // Digits are formed from the right, then written in one piece.
+    char tmp[48];
+    char *end = tmp + sizeof tmp, *p = end;
     bool negative = value < 0;
     std::uint64_t v =
         negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     do {
-        tmp[i++] = static_cast<char>('0' + v % 10);
+        *--p = static_cast<char>('0' + v % 10);
         v /= 10;
     } while (v != 0);
-    while (i < min_digits)
-        tmp[i++] = '0';
-    if (negative) put('-');
-    while (i > 0)
-        put(tmp[--i]);
+    while (end - p < min_digits && p > tmp + 1)
+        *--p = '0';
+    if (negative) *--p = '-';
+    put(p, static_cast<std::size_t>(end - p));
 }
 
 void out_stream::put_hex(std::uint32_t value, int digits, bool upper) {
@@ -83,8 +83,13 @@ void out_stream::put_dec_right(std::int64_t value, int width) {
 }
 
 void out_stream::put_blanks(std::size_t n) {
-    while (n-- > 0)
-        put(' ');
+    while (n > 0) {
+        if (len_ == capacity) flush();
+        std::size_t part = n < capacity - len_ ? n : capacity - len_;
+        std::memset(buf_ + len_, ' ', part);
+        len_ += part;
+        n -= part;
+    }
 }
 
 void out_stream::put_padded(const char *text, std::size_t width) {

@@ -25,6 +25,13 @@ class out_stream {
         buf_[len_++] = c;
     }
     void put(const char *text, std::size_t n);
+    // Space for n more bytes (n at most capacity): format them in place at
+    // the pointer returned, then commit the number written.
+    char *room(std::size_t n) {
+        if (capacity - len_ < n) flush();
+        return buf_ + len_;
+    }
+    void commit(std::size_t n) { len_ += n; }
     void put(const char *text) { put(text, std::strlen(text)); }
     void put_dec(std::int64_t value, int min_digits = 1);
     void put_hex(std::uint32_t value, int digits, bool upper = false);

@@ -2,6 +2,7 @@
 // so they cost the same in every order of definition; the printed tables are
 // sorted byte-wise by name when they are printed.
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "assembler.h"
@@ -14,14 +15,58 @@ std::uint32_t new_ref(std::int32_t line) {
     return static_cast<std::uint32_t>(state.refs.size() - 1);
 }
 
+std::uint64_t name_hash(std::string_view name) {
+    std::uint64_t h = 0xcbf29ce484222325u;
+    for (char c : name)
+        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    // Spread the bits so the low ones make a good index.
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9u;
+    h ^= h >> 32;
+    return h == 0 ? 1 : h;
+}
+
+// The place of name: where it is, or the free place where it would go.
+symbol_slot &find_slot(std::string_view name, std::uint64_t hash) {
+    std::size_t mask = state.symbol_index.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        symbol_slot &slot = state.symbol_index[i];
+        if (slot.hash == 0 || (slot.hash == hash && slot.node->name == name)) return slot;
+    }
+}
+
+void grow_index() {
+    std::vector<symbol_slot> previous(
+        state.symbol_index.empty() ? 1024 : 2 * state.symbol_index.size(), symbol_slot{0, nullptr});
+    previous.swap(state.symbol_index);
+    for (const symbol_slot &slot : previous)
+        if (slot.hash != 0) find_slot(slot.node->name, slot.hash) = slot;
+}
+
+// The printed tables are in byte order of the names. The first eight bytes,
+// packed big-endian, decide most comparisons without reaching the nodes.
 std::vector<const symbol_node *> sorted_symbols() {
-    std::vector<const symbol_node *> list;
-    list.reserve(state.symbols.size());
-    for (const symbol_node &node : state.symbols)
-        list.push_back(&node);
-    std::sort(list.begin(), list.end(), [](const symbol_node *a, const symbol_node *b) {
-        return a->name < b->name; // char_traits<char> compares as unsigned bytes
+    struct keyed {
+        std::uint64_t prefix;
+        const symbol_node *node;
+    };
+    std::vector<keyed> keys;
+    keys.reserve(state.symbols.size());
+    for (const symbol_node &node : state.symbols) {
+        std::uint64_t prefix = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            prefix = prefix << 8 |
+                     (i < node.name.size() ? static_cast<unsigned char>(node.name[i]) : 0u);
+        keys.push_back({prefix, &node});
+    }
+    std::sort(keys.begin(), keys.end(), [](const keyed &a, const keyed &b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return a.node->name < b.node->name; // char_traits<char> compares as unsigned bytes
     });
+    std::vector<const symbol_node *> list;
+    list.reserve(keys.size());
+    for (const keyed &k : keys)
+        list.push_back(k.node);
     return list;
 }
 
@@ -51,15 +96,26 @@ int define_symbol(const char *name, std::uint16_t value) {
     node.name = name;
     node.value = value;
     node.refs_head = node.refs_tail = new_ref(state.global_line);
-    state.symbol_index.emplace(node.name, &node);
+    if (2 * state.symbols.size() > state.symbol_index.size()) grow_index();
+    std::uint64_t hash = name_hash(node.name);
+    find_slot(node.name, hash) = symbol_slot{hash, &node};
     return 1;
 }
 
 symbol_node *lookup_symbol(std::string_view name) {
-    auto it = state.symbol_index.find(name);
-    if (it != state.symbol_index.end()) {
-        state.found_value = it->second->value;
-        return it->second;
+    std::uint64_t hash = name_hash(name);
+    symbol_slot &recent = state.recent_symbols[hash % std::size(state.recent_symbols)];
+    if (recent.hash == hash && recent.node->name == name) {
+        state.found_value = recent.node->value;
+        return recent.node;
+    }
+    if (!state.symbol_index.empty()) {
+        const symbol_slot &slot = find_slot(name, hash);
+        if (slot.hash != 0) {
+            recent = slot;
+            state.found_value = slot.node->value;
+            return slot.node;
+        }
     }
     state.found_value = 0;
     if (state.pass_number == 2) diag_error("symbol Undefined on pass 2");
@@ -101,7 +157,7 @@ void print_xref() {
 
 void release_symbols() {
     // The index points into the nodes, so it goes first.
-    std::unordered_map<std::string_view, symbol_node *>().swap(state.symbol_index);
+    std::vector<symbol_slot>().swap(state.symbol_index);
     std::deque<symbol_node>().swap(state.symbols);
     std::vector<ref_link>().swap(state.refs);
 }

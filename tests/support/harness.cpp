@@ -90,11 +90,11 @@ std::string program(const std::string &name) {
 
 run_result run(const std::string &exe, const std::vector<std::string> &args, const std::string &cwd,
                const std::string *stdin_bytes) {
-    // Output goes to files beside (not inside) the work folder, so the folder
-    // holds only what the program itself wrote.
-    std::string base = cwd + "/..";
-    std::string out_path = base + "/.stdout", err_path = base + "/.stderr",
-                in_path = base + "/.stdin";
+    // Output goes to private files outside the work folder, so the folder
+    // holds only what the program itself wrote and parallel runs never meet.
+    scratch_dir capture;
+    std::string out_path = capture.file(".stdout"), err_path = capture.file(".stderr"),
+                in_path = capture.file(".stdin");
     if (stdin_bytes) {
         std::ofstream in(in_path, std::ios::binary | std::ios::trunc);
         in << *stdin_bytes;

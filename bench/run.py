@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""All benchmarks behind one command: builds the programs (Release) into
+build-bench/, generates the inputs, runs each case several times and prints a
+table of medians with peak memory, then checks the bars.
+
+usage: bench/run.py [--runs 5] [--keep]
+
+Cases:
+  - asm-a and asm-b on generated programs of 100,000 and 1,000,000 lines,
+    with the listing on (to /dev/null) and with "- nol";
+  - asm-a on 50,000 labels defined in ascending and in random name order;
+  - srec-bin, objcopy and srec_cat on 100,000 S-records, ascending and
+    descending (the two tools only when installed).
+"""
+
+import argparse
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(HERE, "asm"))
+sys.path.insert(0, os.path.join(HERE, "srec"))
+
+import gen_program  # noqa: E402
+import gen_program_b  # noqa: E402
+import gen_records  # noqa: E402
+
+MIN_LINES_PER_SECOND = 3_000_000
+MAX_SCALE_RATIO = 11.0
+MAX_LABEL_RATIO = 1.3
+MIN_SRECCAT_SPEEDUP = 10.0
+
+
+def build():
+    folder = os.path.join(ROOT, "build-bench")
+    subprocess.run(["cmake", "-S", ROOT, "-B", folder, "-DCMAKE_BUILD_TYPE=Release",
+                    "-DBUILD_TESTING=OFF"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", folder, "-j", str(os.cpu_count() or 2)], check=True,
+                   stdout=subprocess.DEVNULL)
+    return folder
+
+
+def run_once(cmd, cwd):
+    """(seconds, peak resident KiB) of one run; output is thrown away."""
+    with open(os.devnull, "wb") as null:
+        start = time.perf_counter()
+        proc = subprocess.Popen(cmd, cwd=cwd, stdout=null, stderr=null)
+        _, _, usage = os.wait4(proc.pid, 0)
+        return time.perf_counter() - start, usage.ru_maxrss
+
+
+def measure(cmd, cwd, runs):
+    results = [run_once(cmd, cwd) for _ in range(runs)]
+    return statistics.median(r[0] for r in results), max(r[1] for r in results)
+
+
+def write_lines(path, lines):
+    with open(path, "w", newline="\n") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def label_sources(folder, count):
+    names = ["lab%06d" % i for i in range(count)]
+    shuffled = list(range(count))
+    random.Random(7).shuffle(shuffled)
+    paths = {}
+    for order, definitions in (("ascending", range(count)), ("random", shuffled)):
+        path = os.path.join(folder, "labels_%s.asm" % order)
+        with open(path, "w") as f:
+            for i in definitions:
+                f.write("%s equ %d\n" % (names[i], i))
+            for i in shuffled:
+                f.write(" fdb %s\n" % names[i])
+        paths[order] = path
+    return paths
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--keep", action="store_true", help="keep the generated inputs")
+    args = parser.parse_args()
+
+    bin_dir = build()
+    work = tempfile.mkdtemp(prefix="bench-")
+    rows = []
+    failures = []
+
+    def row(case, seconds, kib, rate=""):
+        rows.append((case, "%.4f" % seconds, rate, str(kib)))
+
+    try:
+        for target, generator in (("asm-a", gen_program), ("asm-b", gen_program_b)):
+            exe = os.path.join(bin_dir, target)
+            times = {}
+            for lines in (100_000, 1_000_000):
+                src = os.path.join(work, "%s_%d.asm" % (target, lines))
+                write_lines(src, generator.program(lines))
+                for mode, extra in (("listing", []), ("nol", ["-", "nol"])):
+                    seconds, kib = measure([exe, src] + extra, work, args.runs)
+                    rate = lines / seconds
+                    times[(lines, mode)] = seconds
+                    row("%s %d lines, %s" % (target, lines, mode), seconds, kib,
+                        "%.0f lines/s" % rate)
+                    if mode == "listing" and rate < MIN_LINES_PER_SECOND:
+                        failures.append("%s %d lines: %.0f lines/s with the listing" %
+                                        (target, lines, rate))
+                if times[(lines, "nol")] >= times[(lines, "listing")]:
+                    failures.append("%s %d lines: - nol is not faster" % (target, lines))
+            ratio = times[(1_000_000, "listing")] / times[(100_000, "listing")]
+            rows.append(("%s 10x / 1x time" % target, "", "%.2f" % ratio, ""))
+            if ratio > MAX_SCALE_RATIO:
+                failures.append("%s: 10x lines took %.2f times as long" % (target, ratio))
+
+        exe = os.path.join(bin_dir, "asm-a")
+        label_times = {}
+        for order, src in label_sources(work, 50_000).items():
+            seconds, kib = measure([exe, src, "-", "nol"], work, args.runs)
+            label_times[order] = seconds
+            row("asm-a 50,000 labels, %s" % order, seconds, kib)
+        ratio = label_times["ascending"] / label_times["random"]
+        rows.append(("labels ascending / random", "", "%.2f" % ratio, ""))
+        if ratio > MAX_LABEL_RATIO:
+            failures.append("ascending labels took %.2f times random" % ratio)
+
+        low, end = gen_records.write_files(work, 100_000)
+        for order, name in (("ascending", "ASC.S19"), ("descending", "DESC.S19")):
+            src = os.path.join(work, name)
+            tools = [("srec-bin", [os.path.join(bin_dir, "srec-bin"), src])]
+            if shutil.which("objcopy"):
+                tools.append(("objcopy", ["objcopy", "-I", "srec", "-O", "binary",
+                                          "--gap-fill", "0xff", src,
+                                          os.path.join(work, "objcopy.bin")]))
+            if shutil.which("srec_cat"):
+                tools.append(("srec_cat", ["srec_cat", src, "-fill", "0xFF", hex(low), hex(end),
+                                           "-offset", hex(-low), "-o",
+                                           os.path.join(work, "srec_cat.bin"), "-binary"]))
+            speeds = {}
+            for name, cmd in tools:
+                seconds, kib = measure(cmd, work, args.runs)
+                speeds[name] = seconds
+                row("%s 100,000 records, %s" % (name, order), seconds, kib)
+            if "objcopy" in speeds and speeds["srec-bin"] > speeds["objcopy"]:
+                failures.append("srec-bin slower than objcopy (%s)" % order)
+            if "srec_cat" in speeds and speeds["srec_cat"] / speeds["srec-bin"] < MIN_SRECCAT_SPEEDUP:
+                failures.append("srec-bin less than ten times as fast as srec_cat (%s)" % order)
+    finally:
+        if args.keep:
+            print("inputs kept in", work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+    widths = [max(len(r[i]) for r in rows + [("case", "median s", "rate", "peak KiB")])
+              for i in range(4)]
+    header = ("case", "median s", "rate", "peak KiB")
+    for r in [header] + rows:
+        print("  ".join(col.ljust(w) if i == 0 else col.rjust(w)
+                        for i, (col, w) in enumerate(zip(r, widths))))
+    if failures:
+        print("\nbars missed:")
+        for f in failures:
+            print("  " + f)
+        return 1
+    print("\nall bars met")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

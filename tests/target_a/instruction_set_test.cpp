@@ -1,0 +1,106 @@
+// Every instruction of target A assembled in every form its class allows,
+// with the bytes and cycles derived from the written-out instruction set and
+// the per-class form rules.
+#include <gtest/gtest.h>
+
+#include "asm_a_run.h"
+#include "opcode_rows.h"
+
+namespace {
+
+using asm_a::expected_rows;
+using bytes = std::vector<std::uint8_t>;
+
+struct form {
+    std::string operand;
+    bytes code;
+    int cycles;
+};
+
+std::uint8_t u8(int v) {
+    return static_cast<std::uint8_t>(v);
+}
+
+// The forms of one class, from its rules: immediate op; direct op+0x10;
+// indexed op+0x20 (+3 cycles); extended op+0x30 (+2); the indexed-or-extended
+// class has its indexed form at op (+1) and its extended form at op+0x10.
+std::vector<form> forms_of(const asm_a::opcode_row &row) {
+    int op = row.opcode, c = row.cycles;
+    switch (row.op_class) {
+    case 0: return {{"", {u8(op)}, c}, {"#$12,x junk", {u8(op)}, c}};
+    case 1:
+        return {{"#$12", {u8(op), 0x12}, c},
+                {"$34", {u8(op + 0x10), 0x34}, c + 1},
+                {"5,x", {u8(op + 0x20), 0x05}, c + 3},
+                {"$1234", {u8(op + 0x30), 0x12, 0x34}, c + 2}};
+    case 3: return {{"*", {u8(op), 0xFE}, c}, {"*+20", {u8(op), 0x12}, c}};
+    case 6:
+        return {{"$34", {u8(op + 0x10), 0x34}, c + 1},
+                {"5,x", {u8(op + 0x20), 0x05}, c + (op == 0x8D ? 1 : 3)},
+                {"$1234", {u8(op + 0x30), 0x12, 0x34}, c + 2}};
+    case 15:
+        return {{"5,x", {u8(op), 0x05}, c + 1},
+                {"$34", {u8(op + 0x10), 0x00, 0x34}, c},
+                {"$1234", {u8(op + 0x10), 0x12, 0x34}, c},
+                {"#$12", {u8(op + 0x10), 0x00, 0x12}, c}};
+    case 16:
+        return {{"#$1234", {u8(op), 0x12, 0x34}, c},
+                {"$34", {u8(op + 0x10), 0x34}, c + 1},
+                {"5,x", {u8(op + 0x20), 0x05}, c + 3},
+                {"$1234", {u8(op + 0x30), 0x12, 0x34}, c + 2}};
+    }
+    return {};
+}
+
+TEST(InstructionSet, EveryRowInEveryForm) {
+    std::string source;
+    std::vector<std::string> expected_listing;
+    std::map<std::uint32_t, std::uint8_t> expected_image;
+    int line = 0, address = 0;
+    long total = 0;
+    for (const asm_a::opcode_row &row : expected_rows) {
+        for (const form &f : forms_of(row)) {
+            std::string text = " " + std::string(row.mnemonic) + " " + f.operand;
+            source += text + "\n";
+            for (const std::string &l :
+                 harness::lines(asm_a::listing_line(++line, address, f.code, f.cycles, text)))
+                expected_listing.push_back(l);
+            for (std::uint8_t b : f.code)
+                expected_image[static_cast<std::uint32_t>(address++)] = b;
+            total += f.cycles;
+        }
+    }
+    asm_a::outcome r = asm_a::assemble(source, {"c", "nocre"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(asm_a::diagnostics(r.out), std::vector<std::string>{});
+    std::vector<std::string> got = asm_a::listing_lines(r.out);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), "  Cycles Counted:  " + std::to_string(total));
+    got.pop_back();
+    ASSERT_EQ(got.size(), expected_listing.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i], expected_listing[i]);
+    asm_a::loaded_image image = asm_a::load_srec(r.object);
+    EXPECT_EQ(image.problems, std::vector<std::string>{});
+    EXPECT_EQ(image.bytes, expected_image);
+}
+
+TEST(InstructionSet, UpperAndMixedCaseMnemonicsAreTheSame) {
+    asm_a::outcome r = asm_a::assemble(" LDAA #1\n Ldaa #2\n INCRB\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(asm_a::object_bytes(r.object), (bytes{0x86, 0x01, 0x86, 0x02, 0x5C}));
+}
+
+TEST(InstructionSet, NoImmediateClassRefusesHashInPassOne) {
+    asm_a::outcome r = asm_a::assemble(" jsr #1\n staa #5\n stab #5\n sts #5\n stx #5\n");
+    EXPECT_EQ(r.status, 5);
+    std::vector<std::string> want;
+    for (int n = 1; n <= 5; ++n)
+        want.push_back("  p.asm," + std::to_string(n) + ":  Error -> Immediate Addressing Illegal");
+    EXPECT_EQ(asm_a::diagnostics(r.out), want);
+    EXPECT_EQ(r.out.find("Assembling"), std::string::npos);
+    EXPECT_TRUE(r.object_exists);
+    EXPECT_EQ(r.object, "");
+}
+
+} // namespace

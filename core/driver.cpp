@@ -83,7 +83,11 @@ void build_object_name() {
 // Opens the object file without truncating first, so that a name which turns
 // out to be one of the sources (directly or through a link) is left intact.
 void create_object_file() {
-    int fd = ::open(state.object_name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    const char *name = state.object_name.c_str();
+    // A source named like its own object file that does not exist yet would
+    // exist once the object is created: such a file is removed again.
+    bool existed = ::access(name, F_OK) == 0;
+    int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) diag_fatal("Can't create object file");
     struct stat object_info;
     if (::fstat(fd, &object_info) != 0) {
@@ -96,6 +100,7 @@ void create_object_file() {
         if (::stat(state.arg_list[i], &source_info) == 0 &&
             source_info.st_dev == object_info.st_dev && source_info.st_ino == object_info.st_ino) {
             ::close(fd);
+            if (!existed) ::unlink(name);
             errno = EEXIST;
             diag_fatal("Can't create object file");
         }

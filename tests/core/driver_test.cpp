@@ -258,6 +258,12 @@ TEST(ObjectFile, NeverOverwritesASource) {
          {{"main.asm", source}},
          {},
          {{"x.s19", "main.asm"}}},
+        {"a missing source named like its object file leaves no file behind",
+         {},
+         {"prog.s19", "-", "nol"},
+         "Can't create object file\n",
+         255,
+         {}},
     };
     for (const e2e_case &c : cases)
         run_case(c);

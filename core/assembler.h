@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,18 +52,20 @@ extern const std::size_t target_opcode_count;
 void target_init();
 void encode_instruction(std::int16_t opcode, std::int16_t op_class);
 
-struct symbol_node {
-    std::string name;
-    std::uint16_t value = 0;
-    std::uint32_t refs_head = 0; // index into assembler_state::refs
-    std::uint32_t refs_tail = 0;
-};
+constexpr std::size_t src_line_size = 512;
+constexpr std::size_t label_size = 16;
+constexpr std::size_t mnemonic_size = 10;
 
-// One place of the symbol index: the name's hash (0 marks a free place) and
-// its node, so a probe reads the node only when the hash agrees.
-struct symbol_slot {
-    std::uint64_t hash;
-    symbol_node *node;
+// One symbol, stored in its place of the open-addressing symbol table. A
+// label keeps at most 15 characters, so every name that can be defined fits
+// here, zero-padded: names compare as two words and a look-up touches one
+// cache line.
+struct symbol_node {
+    char name[label_size];
+    std::uint32_t hash; // 0 marks a free place
+    std::uint16_t value;
+    std::uint32_t refs_head; // index into assembler_state::refs
+    std::uint32_t refs_tail;
 };
 
 // Reference lists of all symbols share one pool; index 0 is never a link.
@@ -82,16 +83,13 @@ struct source_reader {
     char buf[1 << 16];
 };
 
-constexpr std::size_t src_line_size = 512;
-constexpr std::size_t label_size = 16;
-constexpr std::size_t mnemonic_size = 10;
-
 struct assembler_state {
     std::int32_t global_line = 0;
     std::int32_t file_line = 0;
     std::int32_t error_count = 0;
     std::int32_t warning_count = 0;
     char src_line[src_line_size] = {};
+    std::size_t src_length = 0; // characters in src_line
     char label_text[label_size] = {};
     char mnemonic_text[mnemonic_size] = {};
     char operand_text[src_line_size] = {};
@@ -139,14 +137,10 @@ struct assembler_state {
     std::size_t fwd_in_len = 0;
     unsigned char fwd_in[1 << 12];
     std::string object_name;
-    // Symbols: stable nodes, an open-addressing hash index (a power of two
-    // in size, at most half full) for look-ups in every order of definition,
-    // and one pool of reference links (index 0 unused).
-    std::deque<symbol_node> symbols;
-    std::vector<symbol_slot> symbol_index;
-    // The names found last, by hash: uses cluster around the lines being
-    // assembled, and this stays in the cache where the index does not.
-    symbol_slot recent_symbols[2048] = {};
+    // Symbols: a power-of-two table at most three quarters full, and one pool of
+    // reference links (index 0 unused).
+    std::vector<symbol_node> symbols;
+    std::size_t symbol_count = 0;
     std::vector<ref_link> refs;
 };
 
@@ -171,11 +165,40 @@ const opcode_entry *search_table(const opcode_entry *table, std::size_t count, c
 extern const opcode_entry directive_table[];
 extern const std::size_t directive_count;
 
+// Character classes by table, one look-up each; codes from 128 up belong to
+// none of them.
+enum : std::uint8_t {
+    class_whitespace = 1,   // blank, tab, line feed
+    class_delimiter = 2,    // whitespace, ';' and the terminator
+    class_symbol_start = 4, // letters, '_' and '.'
+    class_symbol = 8,       // symbol starts, digits and '$'
+};
+
+struct char_class_table {
+    std::uint8_t bits[256] = {};
+    constexpr char_class_table() {
+        for (int c : {' ', '\t', '\n'})
+            bits[c] = class_whitespace | class_delimiter;
+        bits[static_cast<int>(';')] = bits[0] = class_delimiter;
+        for (int c = 'a'; c <= 'z'; ++c)
+            bits[c] = bits[c - 32] = class_symbol_start | class_symbol;
+        bits[static_cast<int>('_')] = bits[static_cast<int>('.')] =
+            class_symbol_start | class_symbol;
+        for (int c = '0'; c <= '9'; ++c)
+            bits[c] = class_symbol;
+        bits[static_cast<int>('$')] = class_symbol;
+    }
+};
+inline constexpr char_class_table char_classes{};
+
+inline bool in_class(char c, std::uint8_t mask) {
+    return (char_classes.bits[static_cast<unsigned char>(c)] & mask) != 0;
+}
 inline bool is_whitespace(char c) {
-    return c == ' ' || c == '\t' || c == '\n';
+    return in_class(c, class_whitespace);
 }
 inline bool is_delimiter(char c) {
-    return is_whitespace(c) || c == ';' || c == '\0';
+    return in_class(c, class_delimiter);
 }
 inline char to_lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
@@ -187,10 +210,10 @@ inline std::uint16_t high_byte(std::uint16_t v) {
     return (v >> 8) & 0xFF;
 }
 inline bool is_symbol_start(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.';
+    return in_class(c, class_symbol_start);
 }
 inline bool is_symbol_char(char c) {
-    return is_symbol_start(c) || (c >= '0' && c <= '9') || c == '$';
+    return in_class(c, class_symbol);
 }
 bool char_in_set(char c, const char *set);
 std::size_t skip_blanks(const char *text, std::size_t pos);
@@ -214,6 +237,7 @@ inline void skip_scan_blanks() {
 
 // Symbol table and cross-reference.
 int define_symbol(const char *name, std::uint16_t value);
+// The node stays valid until the next definition.
 symbol_node *lookup_symbol(std::string_view name);
 void add_reference(symbol_node *node);
 void print_symbols();

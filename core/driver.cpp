@@ -219,6 +219,7 @@ bool read_source_line() {
         state.src_line[n++] = static_cast<char>(c);
     }
     state.src_line[n] = '\0';
+    state.src_length = n;
     return got;
 }
 

@@ -1,6 +1,7 @@
 // Cutting a source line into its fields, dispatching the statement, and the
 // character helpers every other file scans with.
 #include <cstring>
+#include <vector>
 
 #include "assembler.h"
 
@@ -33,6 +34,21 @@ bool word_matches(const char *text, const char *word) {
     }
 }
 
+namespace {
+
+// skip_blanks for src_line, eight blanks at a time: indentation is most of
+// many lines, and the buffer's size bounds every word read.
+std::size_t skip_line_blanks(std::size_t pos) {
+    constexpr std::uint64_t eight_blanks = 0x2020202020202020u;
+    for (std::uint64_t w; pos + 8 <= src_line_size; pos += 8) {
+        std::memcpy(&w, state.src_line + pos, 8);
+        if (w != eight_blanks) break;
+    }
+    return skip_blanks(state.src_line, pos);
+}
+
+} // namespace
+
 int split_line() {
     const char *line = state.src_line;
     if (line[0] == '*' || line[0] == ';' || line[0] == '\0') return 0;
@@ -49,7 +65,7 @@ int split_line() {
     if (n > 0 && state.label_text[n - 1] == ':') --n;
     state.label_text[n] = '\0';
 
-    pos = skip_blanks(line, pos);
+    pos = skip_line_blanks(pos);
     n = 0;
     while (!is_delimiter(line[pos]) && n < mnemonic_size - 1)
         state.mnemonic_text[n++] = to_lower(line[pos++]);
@@ -60,8 +76,8 @@ int split_line() {
     }
     state.mnemonic_text[n] = '\0';
 
-    pos = skip_blanks(line, pos);
-    std::size_t rest = std::strlen(line + pos);
+    pos = skip_line_blanks(pos);
+    std::size_t rest = state.src_length - pos;
     std::memcpy(state.operand_text, line + pos, rest + 1);
     return 1;
 }
@@ -106,34 +122,68 @@ const opcode_entry *search_table(const opcode_entry *table, std::size_t count, c
 
 namespace {
 
-// The rows of a sorted table that begin with each byte, so the bisection
-// runs over a handful of rows instead of the whole table.
-struct first_byte_ranges {
-    std::size_t begin[256] = {};
-    std::size_t end[256] = {};
-};
-
-first_byte_ranges ranges_of(const opcode_entry *table, std::size_t count) {
-    first_byte_ranges r;
-    for (std::size_t i = count; i-- > 0;) {
-        unsigned char c = static_cast<unsigned char>(table[i].mnemonic[0]);
-        if (r.end[c] == 0) r.end[c] = i + 1;
-        r.begin[c] = i;
+// A name of up to eight bytes packed big-endian and zero-padded: such words
+// compare as numbers in the byte order of the names, so the bisection below
+// compares one word per row. False when the name is longer.
+bool pack_name(const char *name, std::uint64_t &word) {
+    word = 0;
+    int n = 0;
+    for (; name[n] != '\0'; ++n) {
+        if (n == 8) return false;
+        word |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[n])) << (56 - 8 * n);
     }
-    return r;
+    return true;
 }
 
-const opcode_entry *search_part(const opcode_entry *table, const first_byte_ranges &r,
-                                const char *name) {
-    unsigned char c = static_cast<unsigned char>(name[0]);
-    return search_table(table + r.begin[c], r.end[c] - r.begin[c], name);
+// A table's names as words, in the table's order, with the rows that begin
+// with each byte; no words when a name does not fit, and the table is then
+// searched by its texts.
+struct packed_table {
+    std::vector<std::uint64_t> words;
+    std::uint16_t begin[256] = {};
+    std::uint16_t end[256] = {};
+
+    packed_table(const opcode_entry *table, std::size_t count) {
+        words.resize(count);
+        for (std::size_t i = count; i-- > 0;) {
+            if (!pack_name(table[i].mnemonic, words[i])) {
+                words.clear();
+                return;
+            }
+            unsigned char first = static_cast<unsigned char>(table[i].mnemonic[0]);
+            if (end[first] == 0) end[first] = static_cast<std::uint16_t>(i + 1);
+            begin[first] = static_cast<std::uint16_t>(i);
+        }
+    }
+};
+
+const opcode_entry *search_packed(const opcode_entry *table, std::size_t count,
+                                  const packed_table &packed, const char *name, bool fits,
+                                  std::uint64_t word) {
+    if (packed.words.size() != count) return search_table(table, count, name);
+    if (!fits) return nullptr;
+    unsigned char first = static_cast<unsigned char>(word >> 56);
+    std::size_t lo = packed.begin[first], hi = packed.end[first];
+    while (lo < hi) {
+        std::size_t mid = lo + (hi - lo) / 2;
+        if (word == packed.words[mid]) return &table[mid];
+        if (word < packed.words[mid])
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return nullptr;
 }
 
 } // namespace
 
 const opcode_entry *find_mnemonic(const char *name) {
-    static const first_byte_ranges target = ranges_of(target_opcodes, target_opcode_count);
-    static const first_byte_ranges directives = ranges_of(directive_table, directive_count);
-    if (const opcode_entry *row = search_part(target_opcodes, target, name)) return row;
-    return search_part(directive_table, directives, name);
+    static const packed_table target(target_opcodes, target_opcode_count);
+    static const packed_table directives(directive_table, directive_count);
+    std::uint64_t word;
+    bool fits = pack_name(name, word);
+    if (const opcode_entry *row =
+            search_packed(target_opcodes, target_opcode_count, target, name, fits, word))
+        return row;
+    return search_packed(directive_table, directive_count, directives, name, fits, word);
 }

@@ -78,7 +78,7 @@ void list_line() {
         std::memset(p, ' ', 7);
         p += 7;
     }
-    std::size_t text = std::strlen(state.src_line);
+    std::size_t text = state.src_length;
     std::memcpy(p, state.src_line, text);
     p += text;
     for (int i = 6; i < state.list_count; ++i) {

@@ -1,13 +1,62 @@
-// The symbol table and the cross-reference. Look-ups go through a hash index,
-// so they cost the same in every order of definition; the printed tables are
-// sorted byte-wise by name when they are printed.
+// The symbol table and the cross-reference. The symbols live in an
+// open-addressing hash table, so look-ups cost the same in every order of
+// definition; the printed tables are sorted byte-wise by name when printed.
 #include <algorithm>
-#include <iterator>
+#include <cstring>
 #include <vector>
 
 #include "assembler.h"
 
 namespace {
+
+// A name as the table stores it: at most 15 characters, zero-padded.
+struct name_key {
+    std::uint64_t word[2];
+};
+
+bool make_key(std::string_view name, name_key &key) {
+    if (name.size() >= label_size) return false; // longer than any label
+    char padded[label_size] = {};
+    std::memcpy(padded, name.data(), name.size());
+    std::memcpy(key.word, padded, label_size);
+    return true;
+}
+
+std::uint32_t key_hash(const name_key &key) {
+    std::uint64_t h = key.word[0] * 0x9E3779B97F4A7C15u ^ key.word[1] * 0xC2B2AE3D27D4EB4Fu;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9u;
+    h ^= h >> 32;
+    std::uint32_t folded = static_cast<std::uint32_t>(h);
+    return folded == 0 ? 1 : folded;
+}
+
+bool same_name(const symbol_node &node, const name_key &key) {
+    std::uint64_t stored[2];
+    std::memcpy(stored, node.name, label_size);
+    return stored[0] == key.word[0] && stored[1] == key.word[1];
+}
+
+// The place of the name: where it is, or the free place where it would go.
+symbol_node &find_place(const name_key &key, std::uint32_t hash) {
+    std::size_t mask = state.symbols.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        symbol_node &node = state.symbols[i];
+        if (node.hash == 0 || (node.hash == hash && same_name(node, key))) return node;
+    }
+}
+
+void grow_table() {
+    std::vector<symbol_node> previous(state.symbols.empty() ? 1024 : 2 * state.symbols.size(),
+                                      symbol_node{});
+    previous.swap(state.symbols);
+    for (const symbol_node &node : previous) {
+        if (node.hash == 0) continue;
+        name_key key;
+        std::memcpy(key.word, node.name, label_size);
+        find_place(key, node.hash) = node;
+    }
+}
 
 std::uint32_t new_ref(std::int32_t line) {
     if (state.refs.empty()) state.refs.push_back({0, 0}); // index 0 means "none"
@@ -15,53 +64,26 @@ std::uint32_t new_ref(std::int32_t line) {
     return static_cast<std::uint32_t>(state.refs.size() - 1);
 }
 
-std::uint64_t name_hash(std::string_view name) {
-    std::uint64_t h = 0xcbf29ce484222325u;
-    for (char c : name)
-        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
-    // Spread the bits so the low ones make a good index.
-    h ^= h >> 29;
-    h *= 0xbf58476d1ce4e5b9u;
-    h ^= h >> 32;
-    return h == 0 ? 1 : h;
+std::uint64_t big_endian(const char *bytes) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v = v << 8 | static_cast<unsigned char>(bytes[i]);
+    return v;
 }
 
-// The place of name: where it is, or the free place where it would go.
-symbol_slot &find_slot(std::string_view name, std::uint64_t hash) {
-    std::size_t mask = state.symbol_index.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        symbol_slot &slot = state.symbol_index[i];
-        if (slot.hash == 0 || (slot.hash == hash && slot.node->name == name)) return slot;
-    }
-}
-
-void grow_index() {
-    std::vector<symbol_slot> previous(
-        state.symbol_index.empty() ? 1024 : 2 * state.symbol_index.size(), symbol_slot{0, nullptr});
-    previous.swap(state.symbol_index);
-    for (const symbol_slot &slot : previous)
-        if (slot.hash != 0) find_slot(slot.node->name, slot.hash) = slot;
-}
-
-// The printed tables are in byte order of the names. The first eight bytes,
-// packed big-endian, decide most comparisons without reaching the nodes.
+// Zero padding makes the byte order of the padded names that of the names.
 std::vector<const symbol_node *> sorted_symbols() {
     struct keyed {
-        std::uint64_t prefix;
+        std::uint64_t high, low;
         const symbol_node *node;
     };
     std::vector<keyed> keys;
-    keys.reserve(state.symbols.size());
-    for (const symbol_node &node : state.symbols) {
-        std::uint64_t prefix = 0;
-        for (std::size_t i = 0; i < 8; ++i)
-            prefix = prefix << 8 |
-                     (i < node.name.size() ? static_cast<unsigned char>(node.name[i]) : 0u);
-        keys.push_back({prefix, &node});
-    }
+    keys.reserve(state.symbol_count);
+    for (const symbol_node &node : state.symbols)
+        if (node.hash != 0)
+            keys.push_back({big_endian(node.name), big_endian(node.name + 8), &node});
     std::sort(keys.begin(), keys.end(), [](const keyed &a, const keyed &b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        return a.node->name < b.node->name; // char_traits<char> compares as unsigned bytes
+        return a.high != b.high ? a.high < b.high : a.low < b.low;
     });
     std::vector<const symbol_node *> list;
     list.reserve(keys.size());
@@ -71,7 +93,7 @@ std::vector<const symbol_node *> sorted_symbols() {
 }
 
 void put_name_and_value(const symbol_node &node) {
-    listing.put_padded(node.name.c_str(), 16);
+    listing.put_padded(node.name, 16);
     listing.put(' ');
     listing.put_hex(node.value, 4);
 }
@@ -92,29 +114,27 @@ int define_symbol(const char *name, std::uint16_t value) {
         diag_error("Symbol Redefined");
         return 0;
     }
-    symbol_node &node = state.symbols.emplace_back();
-    node.name = name;
+    name_key key;
+    if (!make_key(name, key)) return 0;
+    if (4 * (state.symbol_count + 1) > 3 * state.symbols.size()) grow_table();
+    std::uint32_t hash = key_hash(key);
+    symbol_node &node = find_place(key, hash);
+    std::memcpy(node.name, key.word, label_size);
+    node.hash = hash;
     node.value = value;
     node.refs_head = node.refs_tail = new_ref(state.global_line);
-    if (2 * state.symbols.size() > state.symbol_index.size()) grow_index();
-    std::uint64_t hash = name_hash(node.name);
-    find_slot(node.name, hash) = symbol_slot{hash, &node};
+    ++state.symbol_count;
     return 1;
 }
 
 symbol_node *lookup_symbol(std::string_view name) {
-    std::uint64_t hash = name_hash(name);
-    symbol_slot &recent = state.recent_symbols[hash % std::size(state.recent_symbols)];
-    if (recent.hash == hash && recent.node->name == name) {
-        state.found_value = recent.node->value;
-        return recent.node;
-    }
-    if (!state.symbol_index.empty()) {
-        const symbol_slot &slot = find_slot(name, hash);
-        if (slot.hash != 0) {
-            recent = slot;
-            state.found_value = slot.node->value;
-            return slot.node;
+    name_key key;
+    if (state.symbol_count != 0 && make_key(name, key)) {
+        std::uint32_t hash = key_hash(key);
+        symbol_node *node = &find_place(key, hash);
+        if (node->hash != 0) {
+            state.found_value = node->value;
+            return node;
         }
     }
     state.found_value = 0;
@@ -156,8 +176,7 @@ void print_xref() {
 }
 
 void release_symbols() {
-    // The index points into the nodes, so it goes first.
-    std::vector<symbol_slot>().swap(state.symbol_index);
-    std::deque<symbol_node>().swap(state.symbols);
+    std::vector<symbol_node>().swap(state.symbols);
+    state.symbol_count = 0;
     std::vector<ref_link>().swap(state.refs);
 }

@@ -47,13 +47,23 @@ def build():
     return folder
 
 
+TIME = "/usr/bin/time"
+
+
 def run_once(cmd, cwd):
-    """(seconds, peak resident KiB) of one run; output is thrown away."""
+    """(seconds, peak resident KiB) of one run; output is thrown away.
+    /usr/bin/time measures the program alone: the rusage of a child forked
+    from this script would count the script's own memory too."""
+    report = os.path.join(cwd, ".peak")
+    timed = [TIME, "-f", "%M", "-o", report] + cmd if os.access(TIME, os.X_OK) else cmd
     with open(os.devnull, "wb") as null:
         start = time.perf_counter()
-        proc = subprocess.Popen(cmd, cwd=cwd, stdout=null, stderr=null)
-        _, _, usage = os.wait4(proc.pid, 0)
-        return time.perf_counter() - start, usage.ru_maxrss
+        subprocess.run(timed, cwd=cwd, stdout=null, stderr=null)
+        seconds = time.perf_counter() - start
+    if timed is cmd:
+        return seconds, 0
+    with open(report) as f:
+        return seconds, int(f.read().split()[-1])
 
 
 def measure(cmd, cwd, runs):

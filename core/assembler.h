@@ -56,16 +56,21 @@ constexpr std::size_t src_line_size = 512;
 constexpr std::size_t label_size = 16;
 constexpr std::size_t mnemonic_size = 10;
 
-// One symbol, stored in its place of the open-addressing symbol table. A
-// label keeps at most 15 characters, so every name that can be defined fits
-// here, zero-padded: names compare as two words and a look-up touches one
-// cache line.
+// One symbol. A label keeps at most 15 characters, so every name that can
+// be defined fits here, zero-padded, and names compare as two words.
 struct symbol_node {
     char name[label_size];
-    std::uint32_t hash; // 0 marks a free place
+    std::uint32_t hash;
     std::uint16_t value;
     std::uint32_t refs_head; // index into assembler_state::refs
     std::uint32_t refs_tail;
+};
+
+// A place of the symbol index: the name's hash (0 marks a free place) and the
+// number of its node, so a probe reads a node only when the hash agrees.
+struct symbol_slot {
+    std::uint32_t hash;
+    std::uint32_t node;
 };
 
 // Reference lists of all symbols share one pool; index 0 is never a link.
@@ -137,10 +142,11 @@ struct assembler_state {
     std::size_t fwd_in_len = 0;
     unsigned char fwd_in[1 << 12];
     std::string object_name;
-    // Symbols: a power-of-two table at most three quarters full, and one pool of
-    // reference links (index 0 unused).
+    // Symbols in the order of definition, so those defined together share
+    // cache lines; a power-of-two index at most half full, for look-ups in
+    // every order of definition; one pool of reference links (index 0 unused).
     std::vector<symbol_node> symbols;
-    std::size_t symbol_count = 0;
+    std::vector<symbol_slot> symbol_index;
     std::vector<ref_link> refs;
 };
 

@@ -1,6 +1,6 @@
-// The symbol table and the cross-reference. The symbols live in an
-// open-addressing hash table, so look-ups cost the same in every order of
-// definition; the printed tables are sorted byte-wise by name when printed.
+// The symbol table and the cross-reference. An open-addressing hash index
+// makes look-ups cost the same in every order of definition; the printed
+// tables are sorted byte-wise by name when they are printed.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -37,24 +37,28 @@ bool same_name(const symbol_node &node, const name_key &key) {
     return stored[0] == key.word[0] && stored[1] == key.word[1];
 }
 
-// The place of the name: where it is, or the free place where it would go.
-symbol_node &find_place(const name_key &key, std::uint32_t hash) {
-    std::size_t mask = state.symbols.size() - 1;
+// The place of the name in the index: where it is, or the free place where
+// it would go.
+symbol_slot &find_place(const name_key &key, std::uint32_t hash) {
+    std::size_t mask = state.symbol_index.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        symbol_node &node = state.symbols[i];
-        if (node.hash == 0 || (node.hash == hash && same_name(node, key))) return node;
+        symbol_slot &slot = state.symbol_index[i];
+        if (slot.hash == 0 || (slot.hash == hash && same_name(state.symbols[slot.node], key)))
+            return slot;
     }
 }
 
-void grow_table() {
-    std::vector<symbol_node> previous(state.symbols.empty() ? 1024 : 2 * state.symbols.size(),
-                                      symbol_node{});
-    previous.swap(state.symbols);
-    for (const symbol_node &node : previous) {
-        if (node.hash == 0) continue;
-        name_key key;
-        std::memcpy(key.word, node.name, label_size);
-        find_place(key, node.hash) = node;
+void grow_index() {
+    std::vector<symbol_slot> previous(
+        state.symbol_index.empty() ? 1024 : 2 * state.symbol_index.size(), symbol_slot{0, 0});
+    previous.swap(state.symbol_index);
+    std::size_t mask = state.symbol_index.size() - 1;
+    for (const symbol_slot &slot : previous) {
+        if (slot.hash == 0) continue;
+        std::size_t i = slot.hash & mask;
+        while (state.symbol_index[i].hash != 0)
+            i = (i + 1) & mask;
+        state.symbol_index[i] = slot;
     }
 }
 
@@ -78,10 +82,9 @@ std::vector<const symbol_node *> sorted_symbols() {
         const symbol_node *node;
     };
     std::vector<keyed> keys;
-    keys.reserve(state.symbol_count);
+    keys.reserve(state.symbols.size());
     for (const symbol_node &node : state.symbols)
-        if (node.hash != 0)
-            keys.push_back({big_endian(node.name), big_endian(node.name + 8), &node});
+        keys.push_back({big_endian(node.name), big_endian(node.name + 8), &node});
     std::sort(keys.begin(), keys.end(), [](const keyed &a, const keyed &b) {
         return a.high != b.high ? a.high < b.high : a.low < b.low;
     });
@@ -116,25 +119,25 @@ int define_symbol(const char *name, std::uint16_t value) {
     }
     name_key key;
     if (!make_key(name, key)) return 0;
-    if (4 * (state.symbol_count + 1) > 3 * state.symbols.size()) grow_table();
+    if (2 * (state.symbols.size() + 1) > state.symbol_index.size()) grow_index();
     std::uint32_t hash = key_hash(key);
-    symbol_node &node = find_place(key, hash);
+    find_place(key, hash) = {hash, static_cast<std::uint32_t>(state.symbols.size())};
+    symbol_node &node = state.symbols.emplace_back();
     std::memcpy(node.name, key.word, label_size);
     node.hash = hash;
     node.value = value;
     node.refs_head = node.refs_tail = new_ref(state.global_line);
-    ++state.symbol_count;
     return 1;
 }
 
 symbol_node *lookup_symbol(std::string_view name) {
     name_key key;
-    if (state.symbol_count != 0 && make_key(name, key)) {
-        std::uint32_t hash = key_hash(key);
-        symbol_node *node = &find_place(key, hash);
-        if (node->hash != 0) {
-            state.found_value = node->value;
-            return node;
+    if (!state.symbols.empty() && make_key(name, key)) {
+        const symbol_slot &slot = find_place(key, key_hash(key));
+        if (slot.hash != 0) {
+            symbol_node &node = state.symbols[slot.node];
+            state.found_value = node.value;
+            return &node;
         }
     }
     state.found_value = 0;
@@ -177,6 +180,6 @@ void print_xref() {
 
 void release_symbols() {
     std::vector<symbol_node>().swap(state.symbols);
-    state.symbol_count = 0;
+    std::vector<symbol_slot>().swap(state.symbol_index);
     std::vector<ref_link>().swap(state.refs);
 }

@@ -311,6 +311,19 @@ int run(int argc, char **argv) {
     return state.error_count > max_error_status ? max_error_status : state.error_count;
 }
 
+// What both passes start from: no counts, the location at 0, no entry point.
+void start_pass() {
+    state.error_count = 0;
+    state.warning_count = 0;
+    state.location = 0;
+    state.rec_address = 0;
+    state.cycle_total = 0;
+    state.hide_line = false;
+    state.cycle_note_mask = 0;
+    state.entry_set = false;
+    state.entry_point = 0;
+}
+
 } // namespace
 
 int assemble_main(int argc, char **argv) {
@@ -334,15 +347,7 @@ int assemble_main(int argc, char **argv) {
 }
 
 void init_pass1() {
-    state.error_count = 0;
-    state.warning_count = 0;
-    state.location = 0;
-    state.rec_address = 0;
-    state.cycle_total = 0;
-    state.hide_line = false;
-    state.cycle_note_mask = 0;
-    state.entry_set = false;
-    state.entry_point = 0;
+    start_pass();
     state.pass_number = 1;
     build_object_name();
     create_object_file();
@@ -351,17 +356,9 @@ void init_pass1() {
 }
 
 void init_pass2() {
-    state.error_count = 0;
-    state.warning_count = 0;
-    state.location = 0;
-    state.rec_address = 0;
+    start_pass();
     state.rec_count = 0;
     state.list_count = 0;
-    state.cycle_total = 0;
-    state.hide_line = false;
-    state.cycle_note_mask = 0;
-    state.entry_set = false;
-    state.entry_point = 0;
     rewind_fwd_file();
 }
 

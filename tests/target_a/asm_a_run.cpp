@@ -1,5 +1,7 @@
 #include "asm_a_run.h"
 
+#include "expect.h"
+
 #include <atomic>
 #include <cstdio>
 #include <fcntl.h>
@@ -110,36 +112,9 @@ std::vector<std::string> diagnostics(const std::string &out) {
 
 std::string listing_line(int number, int address, const std::vector<std::uint8_t> &bytes,
                          int cycles, const std::string &text) {
-    char cell[32];
-    std::snprintf(cell, sizeof cell, "%04d ", number);
-    std::string line = cell;
-    if (address >= 0) {
-        std::snprintf(cell, sizeof cell, "%04x", address);
-        line += cell;
-    } else {
-        line += "    ";
-    }
-    for (std::size_t i = 0; i < 6; ++i) {
-        if (i < bytes.size()) {
-            std::snprintf(cell, sizeof cell, " %02x", bytes[i]);
-            line += cell;
-        } else {
-            line += "   ";
-        }
-    }
-    line += "  ";
-    if (cycles != 0) {
-        std::snprintf(cell, sizeof cell, "[%3d ] ", cycles);
-        line += cell;
-    } else {
-        line += "       ";
-    }
-    line += text;
-    for (std::size_t i = 6; i < bytes.size() && i < 64; ++i) {
-        if ((i - 6) % 6 == 0) line += "\n         ";
-        std::snprintf(cell, sizeof cell, " %02x", bytes[i]);
-        line += cell;
-    }
+    std::string line =
+        expect::list(number, address, expect::bytes(bytes.begin(), bytes.end()), text, cycles);
+    line.pop_back(); // the listing's own line end
     return line;
 }
 

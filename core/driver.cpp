@@ -266,11 +266,13 @@ void reset_state() {
 
 int run(int argc, char **argv) {
     if (argc < 2) {
+        // A program started without even its own name still says how to use it.
+        const char *name = argc > 0 && argv[0] != nullptr ? argv[0] : "asm";
         listing.put("Usage:  ");
-        listing.put(argv[0]);
+        listing.put(name);
         listing.put(" [files] [- options]\n");
         listing.put("Example:  ");
-        listing.put(argv[0]);
+        listing.put(name);
         listing.put(" FILE1.ASM FILE2.ASM - nocre nol\n");
         listing.put("Valid options are:  nol  c  noc  s  nocre\n\n");
         return exit_usage;

@@ -13,11 +13,7 @@
 #include <string>
 #include <vector>
 
-using srec::dos_file;
-using srec::end_record;
-using srec::ff;
-using srec::pattern;
-using srec::record;
+using namespace srec;
 
 namespace {
 

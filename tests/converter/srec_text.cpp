@@ -4,35 +4,6 @@
 
 namespace srec {
 
-namespace {
-
-void put_byte(std::string &text, unsigned value) {
-    static const char digits[] = "0123456789ABCDEF";
-    text += digits[value >> 4 & 0xF];
-    text += digits[value & 0xF];
-}
-
-} // namespace
-
-std::string record(int type, std::uint32_t address, const std::string &data) {
-    int address_bytes = type + 1;
-    unsigned count = static_cast<unsigned>(address_bytes + data.size() + 1);
-    std::string text = "S" + std::to_string(type);
-    put_byte(text, count & 0xFF);
-    unsigned sum = count;
-    for (int i = address_bytes - 1; i >= 0; --i) {
-        unsigned b = address >> (8 * i) & 0xFF;
-        put_byte(text, b);
-        sum += b;
-    }
-    for (char c : data) {
-        put_byte(text, static_cast<unsigned char>(c));
-        sum += static_cast<unsigned char>(c);
-    }
-    put_byte(text, ~sum & 0xFF);
-    return text;
-}
-
 std::string pattern(std::size_t n, unsigned seed) {
     std::string bytes;
     for (std::size_t i = 0; i < n; ++i)

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "srecord.h"
+
 namespace srec {
 
-// A data record (type 1, 2 or 3) with a correct count and checksum, upper-case
-// digits, no line end.
-std::string record(int type, std::uint32_t address, const std::string &data);
+using srecord::record;
 
 inline const std::string end_record = "S9030000FC";
 

@@ -83,7 +83,7 @@ TEST(BadInput, GarbageEndsInOrder) {
 
 TEST(BadInput, EveryByteInAnOperand) {
     std::string terms, constants;
-    std::vector<int> constant_bytes;
+    bytes constant_bytes;
     for (int b = 1; b < 256; ++b) {
         if (b == '\n' || b == '\r' || b == 0x1A) continue;
         std::string c(1, static_cast<char>(b));
@@ -100,23 +100,23 @@ TEST(BadInput, EveryByteInAnOperand) {
               {"p.asm", "-", "nol", "nocre"},
               assembling("p.asm") + counts(0, 0),
               0,
-              {{"p.s19", srec_run(0, constant_bytes) + s9()}}});
+              {{"p.s19", run_of(0, constant_bytes) + s9()}}});
 }
 
 TEST(BadInput, LongNamesLongLinesAndLongChains) {
     std::string along;
     for (int line = 1; line <= 196; ++line) {
-        along += warning_at("p.asm", line, "Label too long");
-        if (line > 1) along += error_at("p.asm", line, "Symbol Redefined");
+        along += warning("p.asm", line, "Label too long");
+        if (line > 1) along += error("p.asm", line, "Symbol Redefined");
     }
     const std::vector<e2e_case> cases = {
         {"a 510-character label and a 500-character name",
          {{"p.asm", std::string(510, 'a') + "\n fdb " + std::string(500, 'b') + "\n"}},
          {"p.asm", "-", "nol", "nocre"},
-         warning_at("p.asm", 1, "Label too long") + assembling("p.asm") +
-             error_at("p.asm", 2, "symbol Undefined on pass 2") + counts(1, 0),
+         warning("p.asm", 1, "Label too long") + assembling("p.asm") +
+             error("p.asm", 2, "symbol Undefined on pass 2") + counts(1, 0),
          1,
-         {{"p.s19", srec(0, {0x00, 0x00}) + s9()}}},
+         {{"p.s19", s1(0, {0x00, 0x00}) + s9()}}},
         {"a 100000-character line is 196 lines",
          {{"p.asm", std::string(100000, 'a')}},
          {"p.asm", "-", "nol", "nocre"},
@@ -128,25 +128,25 @@ TEST(BadInput, LongNamesLongLinesAndLongChains) {
          {"p.asm", "-", "nol", "nocre"},
          assembling("p.asm") + counts(0, 0),
          0,
-         {{"p.s19", srec(0, {0x00, 0xFB}) + s9()}}},
+         {{"p.s19", s1(0, {0x00, 0xFB}) + s9()}}},
         {"250 subtractions",
          {{"p.asm", " fdb " + repeat("1-", 250) + "1\n"}},
          {"p.asm", "-", "nol", "nocre"},
          assembling("p.asm") + counts(0, 0),
          0,
-         {{"p.s19", srec(0, {0xFF, 0x07}) + s9()}}},
+         {{"p.s19", s1(0, {0xFF, 0x07}) + s9()}}},
         {"every operator in one chain",
          {{"p.asm", " fdb 1+2-3*4/5%6&7|8^9\n"}},
          {"p.asm", "-", "nol", "nocre"},
          assembling("p.asm") + counts(0, 0),
          0,
-         {{"p.s19", srec(0, {0x00, 0x01}) + s9()}}},
+         {{"p.s19", s1(0, {0x00, 0x01}) + s9()}}},
         {"500 hash signs",
          {{"p.asm", " fdb " + std::string(500, '#') + "5\n"}},
          {"p.asm", "-", "nol", "nocre"},
          assembling("p.asm") + counts(0, 0),
          0,
-         {{"p.s19", srec(0, {0x00, 0x05}) + s9()}}},
+         {{"p.s19", s1(0, {0x00, 0x05}) + s9()}}},
     };
     for (const e2e_case &c : cases)
         run_case(c);
@@ -169,7 +169,7 @@ TEST(BadInput, ThousandsOfSymbols) {
               {"p.asm", "-", "nol", "s", "nocre"},
               assembling("p.asm") + form_feed + table + counts(0, 0),
               0,
-              {{"p.s19", srec_run(0, std::vector<int>(n, 0x01)) + s9()}}});
+              {{"p.s19", run_of(0, bytes(n, 0x01)) + s9()}}});
 }
 
 TEST(BadInput, TwoThousandSourceFiles) {
@@ -182,7 +182,7 @@ TEST(BadInput, TwoThousandSourceFiles) {
         c.sources.push_back({name, " nop\n"});
         c.args.push_back(name);
         c.out += assembling(name);
-        object += srec(static_cast<std::uint16_t>(i), {0x01});
+        object += s1(static_cast<std::uint16_t>(i), {0x01});
     }
     c.args.insert(c.args.end(), {"-", "nol", "nocre"});
     c.out += counts(0, 0);

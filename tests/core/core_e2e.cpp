@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -49,12 +48,6 @@ std::string replace_all(std::string text, const std::string &from, const std::st
          p = text.find(from, p + to.size()))
         text.replace(p, from.size(), to);
     return text;
-}
-
-std::string hex2(int v) {
-    char b[3];
-    std::snprintf(b, sizeof b, "%02X", v & 0xFF);
-    return b;
 }
 
 } // namespace
@@ -116,77 +109,6 @@ void run_case(const e2e_case &c) {
         for (const char *kept : {".stdout", ".stderr"})
             found.erase(kept);
     EXPECT_EQ(found, want);
-}
-
-std::string srec(std::uint16_t address, const std::vector<int> &bytes) {
-    int count = static_cast<int>(bytes.size()) + 3;
-    int sum = count + (address >> 8) + (address & 0xFF);
-    std::string line = "S1" + hex2(count) + hex2(address >> 8) + hex2(address);
-    for (int b : bytes) {
-        line += hex2(b);
-        sum += b & 0xFF;
-    }
-    return line + hex2(255 - (sum & 0xFF)) + "\r\n";
-}
-
-std::string srec_run(std::uint16_t address, const std::vector<int> &bytes) {
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size(); i += 32) {
-        std::size_t end = i + 32 < bytes.size() ? i + 32 : bytes.size();
-        text += srec(static_cast<std::uint16_t>(address + i),
-                     std::vector<int>(bytes.begin() + static_cast<long>(i),
-                                      bytes.begin() + static_cast<long>(end)));
-    }
-    return text;
-}
-
-std::string s9(std::uint16_t entry) {
-    int sum = 3 + (entry >> 8) + (entry & 0xFF);
-    return "S903" + hex2(entry >> 8) + hex2(entry) + hex2(255 - (sum & 0xFF)) + "\r\n";
-}
-
-std::string counts(int errors, int warnings) {
-    return "\n\nNumber of errors " + std::to_string(errors) + "\nNumber of warnings " +
-           std::to_string(warnings) + "\n";
-}
-
-std::string assembling(const std::string &name) {
-    return "\n  Assembling " + name + "\n";
-}
-
-std::string error_at(const std::string &file, int line, const std::string &message) {
-    return "  " + file + "," + std::to_string(line) + ":  Error -> " + message + "\n";
-}
-
-std::string warning_at(const std::string &file, int line, const std::string &message) {
-    return "  " + file + "," + std::to_string(line) + ":  Warning --- " + message + "\n";
-}
-
-std::string listed(int line, int address, const std::vector<int> &bytes, const std::string &text) {
-    char head[16];
-    std::snprintf(head, sizeof head, "%04d ", line);
-    std::string s = head;
-    if (address < 0) {
-        s += "    ";
-    } else {
-        std::snprintf(head, sizeof head, "%04x", address);
-        s += head;
-    }
-    std::size_t area = s.size() + 18;
-    for (std::size_t i = 0; i < bytes.size() && i < 6; ++i) {
-        std::snprintf(head, sizeof head, " %02x", bytes[i] & 0xFF);
-        s += head;
-    }
-    s.resize(area, ' ');
-    return s + "  " + "       " + text + "\n";
-}
-
-std::string symbol_row(const std::string &name, std::uint16_t value) {
-    char v[8];
-    std::snprintf(v, sizeof v, " %04x", value);
-    std::string s = name;
-    if (s.size() < 16) s.resize(16, ' ');
-    return s + v;
 }
 
 } // namespace core_e2e

@@ -3,9 +3,10 @@
 // and every file the folder holds afterwards.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "expect.h"
 
 namespace core_e2e {
 
@@ -39,18 +40,17 @@ struct e2e_case {
 
 void run_case(const e2e_case &c);
 
-// Pieces of expected output, each built from the documented formats.
-std::string srec(std::uint16_t address, const std::vector<int> &bytes);
-std::string srec_run(std::uint16_t address, const std::vector<int> &bytes); // 32-byte records
-std::string s9(std::uint16_t entry = 0);
-std::string counts(int errors, int warnings);
-std::string assembling(const std::string &name);
-std::string error_at(const std::string &file, int line, const std::string &message);
-std::string warning_at(const std::string &file, int line, const std::string &message);
-// A listing line without cycle counting; address -1 shows four blanks.
-std::string listed(int line, int address, const std::vector<int> &bytes, const std::string &text);
-// "%-16s %04x" as the symbol table prints it.
-std::string symbol_row(const std::string &name, std::uint16_t value);
+// The pieces of expected output the cases are built from.
+using expect::assembling;
+using expect::bytes;
+using expect::counts;
+using expect::error;
+using expect::list;
+using expect::symbol_row;
+using expect::warning;
+using srecord::run_of;
+using srecord::s1;
+using srecord::s9;
 
 constexpr const char *form_feed = "\f\n";
 

@@ -67,7 +67,7 @@ TEST(CommandLine, UsageOptionsAndOptionWords) {
         {"a lone dash is an empty word",
          {{"prog.asm", nop_only}},
          {"prog.asm", "-", "nocre"},
-         assembling("prog.asm") + listed(1, 0, {0x01}, " nop") + counts(0, 0),
+         assembling("prog.asm") + list(1, 0, {0x01}, " nop") + counts(0, 0),
          0,
          {{"prog.s19", one_nop_object}}},
         {"c then noc leaves counting off",
@@ -276,7 +276,7 @@ TEST(SourceFiles, OpeningAndEnd) {
          {"a.asm", "missing.asm", "c.asm", "-", "nol", "nocre"},
          "as: can't open missing.asm\n" + assembling("a.asm") + assembling("c.asm") + counts(0, 0),
          0,
-         {{"a.s19", srec(0, {0x01}) + srec(1, {0x01}) + s9()}}},
+         {{"a.s19", s1(0, {0x01}) + s1(1, {0x01}) + s9()}}},
         {"a directory as a source",
          {{"a.asm", nop_only}},
          {"a.asm", "d", "-", "nol", "nocre"},
@@ -287,10 +287,10 @@ TEST(SourceFiles, OpeningAndEnd) {
         {"END ends only the first of two files",
          {{"a.asm", " nop\n end\n bogus\n"}, {"b.asm", nop_only}},
          {"a.asm", "b.asm", "-", "nocre"},
-         assembling("a.asm") + listed(1, 0, {0x01}, " nop") + listed(2, 1, {}, " end") +
-             assembling("b.asm") + listed(3, 1, {0x01}, " nop") + counts(0, 0),
+         assembling("a.asm") + list(1, 0, {0x01}, " nop") + list(2, 1, {}, " end") +
+             assembling("b.asm") + list(3, 1, {0x01}, " nop") + counts(0, 0),
          0,
-         {{"a.s19", srec(0, {0x01}) + srec(1, {0x01}) + s9()}}},
+         {{"a.s19", s1(0, {0x01}) + s1(1, {0x01}) + s9()}}},
         {"an empty source",
          {{"e.asm", ""}},
          {"e.asm", "-", "nocre"},
@@ -309,38 +309,38 @@ TEST(Diagnostics, FileLineAndCounting) {
         {"a warning with the listing on: printed twice, counted once",
          {{"p.asm", label16}},
          {"p.asm"},
-         warning_at("p.asm", 1, "Label too long") + assembling("p.asm") +
-             warning_at("p.asm", 1, "Label too long") +
-             listed(1, 0, {0x01}, "abcdefghijklmnop nop") + form_feed + xref15 + counts(0, 1),
+         warning("p.asm", 1, "Label too long") + assembling("p.asm") +
+             warning("p.asm", 1, "Label too long") + list(1, 0, {0x01}, "abcdefghijklmnop nop") +
+             form_feed + xref15 + counts(0, 1),
          0,
          {{"p.s19", one_nop_object}}},
         {"a warning with the listing off: printed once, not counted",
          {{"p.asm", label16}},
          {"p.asm", "-", "nol"},
-         warning_at("p.asm", 1, "Label too long") + assembling("p.asm") + form_feed + xref15 +
+         warning("p.asm", 1, "Label too long") + assembling("p.asm") + form_feed + xref15 +
              counts(0, 0),
          0,
          {{"p.s19", one_nop_object}}},
         {"an error in the second file names it and its own line",
          {{"a.asm", " nop\n nop\n"}, {"b.asm", " nop\n bogus\n"}},
          {"a.asm", "b.asm"},
-         error_at("b.asm", 2, "Unrecognized Mnemonic") + counts(1, 0),
+         error("b.asm", 2, "Unrecognized Mnemonic") + counts(1, 0),
          1,
          {{"a.s19", ""}}},
         {"a pass-2 error in the second file",
          {{"a.asm", " nop\n nop\n"}, {"b.asm", " nop\n fdb nosuch\n"}},
          {"a.asm", "b.asm", "-", "nol", "nocre"},
          assembling("a.asm") + assembling("b.asm") +
-             error_at("b.asm", 2, "symbol Undefined on pass 2") + counts(1, 0),
+             error("b.asm", 2, "symbol Undefined on pass 2") + counts(1, 0),
          1,
-         {{"a.s19", srec(0, {0x01, 0x01}) + srec(2, {0x01, 0x00, 0x00}) + s9()}}},
+         {{"a.s19", s1(0, {0x01, 0x01}) + s1(2, {0x01, 0x00, 0x00}) + s9()}}},
         {"a note cites the line counted over all files",
          {{"a.asm", " nop\n nop\n"}, {"b.asm", " zmb 100\n"}},
          {"a.asm", "b.asm", "-", "nocre"},
          "  NOTE (line 3):  Many bytes; listing abbreviated\n" +
-             listed(3, 2, {0, 0, 0, 0, 0, 0}, " zmb 100"),
+             list(3, 2, {0, 0, 0, 0, 0, 0}, " zmb 100"),
          0,
-         {{"a.s19", srec(0, {0x01, 0x01}) + srec_run(2, std::vector<int>(100, 0)) + s9()}},
+         {{"a.s19", s1(0, {0x01, 0x01}) + run_of(2, bytes(100, 0)) + s9()}},
          {},
          {},
          {},
@@ -358,40 +358,39 @@ TEST(Statements, FieldsAndDispatch) {
          quiet,
          assembling("p.asm") + counts(0, 0),
          0,
-         {{"p.s19", srec(0, {0x01, 0x01, 0x01}) + s9()}}},
+         {{"p.s19", s1(0, {0x01, 0x01, 0x01}) + s9()}}},
         {"comment, empty and label-only lines are listed, not processed",
          {{"p.asm", "* nop\n; nop\n\nhere\n fdb here\nlab;text\n fdb lab\n"}},
          {"p.asm", "-", "nocre"},
-         assembling("p.asm") + listed(1, -1, {}, "* nop") + listed(2, -1, {}, "; nop") +
-             listed(3, -1, {}, "") + listed(4, -1, {}, "here") +
-             listed(5, 0, {0x00, 0x00}, " fdb here") + listed(6, -1, {}, "lab;text") +
-             listed(7, 2, {0x00, 0x02}, " fdb lab") + counts(0, 0),
+         assembling("p.asm") + list(1, -1, {}, "* nop") + list(2, -1, {}, "; nop") +
+             list(3, -1, {}, "") + list(4, -1, {}, "here") + list(5, 0, {0x00, 0x00}, " fdb here") +
+             list(6, -1, {}, "lab;text") + list(7, 2, {0x00, 0x02}, " fdb lab") + counts(0, 0),
          0,
-         {{"p.s19", srec(0, {0x00, 0x00, 0x00, 0x02}) + s9()}}},
+         {{"p.s19", s1(0, {0x00, 0x00, 0x00, 0x02}) + s9()}}},
         {"a star after blanks is a mnemonic",
          {{"p.asm", "  * text\n"}},
          quiet,
-         error_at("p.asm", 1, "Unrecognized Mnemonic") + counts(1, 0),
+         error("p.asm", 1, "Unrecognized Mnemonic") + counts(1, 0),
          1,
          {{"p.s19", ""}}},
         {"the label of an unknown mnemonic is still defined",
          {{"p.asm", "lab bogus\nlab nop\n"}},
          {"p.asm", "-", "nol", "s"},
-         error_at("p.asm", 1, "Unrecognized Mnemonic") + error_at("p.asm", 2, "Symbol Redefined") +
+         error("p.asm", 1, "Unrecognized Mnemonic") + error("p.asm", 2, "Symbol Redefined") +
              counts(2, 0),
          2,
          {{"p.s19", ""}}},
         {"a ten-letter mnemonic is too long and unknown",
          {{"p.asm", " abcdefghij\n"}},
          quiet,
-         error_at("p.asm", 1, "Mnemonic/Directive too long") +
-             error_at("p.asm", 1, "Unrecognized Mnemonic") + counts(2, 0),
+         error("p.asm", 1, "Mnemonic/Directive too long") +
+             error("p.asm", 1, "Unrecognized Mnemonic") + counts(2, 0),
          2,
          {{"p.s19", ""}}},
         {"a nine-letter mnemonic is only unknown",
          {{"p.asm", " abcdefghi\n"}},
          quiet,
-         error_at("p.asm", 1, "Unrecognized Mnemonic") + counts(1, 0),
+         error("p.asm", 1, "Unrecognized Mnemonic") + counts(1, 0),
          1,
          {{"p.s19", ""}}},
         {"counted cycles include the encoder's correction",
@@ -399,7 +398,7 @@ TEST(Statements, FieldsAndDispatch) {
          {"p.asm", "-", "nol", "c", "nocre"},
          assembling("p.asm") + "  Cycles Counted:  5\n\n" + counts(0, 0),
          0,
-         {{"p.s19", srec(0, {0x01, 0x96, 0x10}) + s9()}}},
+         {{"p.s19", s1(0, {0x01, 0x96, 0x10}) + s9()}}},
     };
     for (const e2e_case &c : cases)
         run_case(c);
@@ -409,7 +408,7 @@ TEST(Diagnostics, ExitStatusIsCappedBelowTheFatalStop) {
     for (int errors : {254, 255, 256, 300}) {
         std::string out;
         for (int line = 1; line <= errors; ++line)
-            out += error_at("p.asm", line, "Unrecognized Mnemonic");
+            out += error("p.asm", line, "Unrecognized Mnemonic");
         run_case({"errors in pass 1",
                   {{"p.asm", repeat(" bogus\n", errors)}},
                   {"p.asm", "-", "nol"},
@@ -425,30 +424,29 @@ TEST(SourceLines, LengthLineEndsAndControlBytes) {
     const std::string long510 = "*" + std::string(509, 'a');
     const std::string prog_lf = "start nop\n ldaa start\n";
     const std::string prog_crlf = "start nop\r\n ldaa start\r\n";
-    const std::string prog_out = assembling("p.asm") + listed(1, 0, {0x01}, "start nop") +
-                                 listed(2, 1, {0x96, 0x00}, " ldaa start") + counts(0, 0);
-    const std::string prog_obj = srec(0, {0x01, 0x96, 0x00}) + s9();
-    const std::string two_nops = srec(0, {0x01, 0x01}) + s9();
+    const std::string prog_out = assembling("p.asm") + list(1, 0, {0x01}, "start nop") +
+                                 list(2, 1, {0x96, 0x00}, " ldaa start") + counts(0, 0);
+    const std::string prog_obj = s1(0, {0x01, 0x96, 0x00}) + s9();
+    const std::string two_nops = s1(0, {0x01, 0x01}) + s9();
     const std::vector<e2e_case> cases = {
         {"a 600-character line is read as 511 and 89",
          {{"p.asm", long511 + tail89 + "\n nop\n"}},
          {"p.asm", "-", "nocre"},
-         assembling("p.asm") + listed(1, -1, {}, long511) + listed(2, 0, {0x01}, tail89) +
-             listed(3, 1, {0x01}, " nop") + counts(0, 0),
+         assembling("p.asm") + list(1, -1, {}, long511) + list(2, 0, {0x01}, tail89) +
+             list(3, 1, {0x01}, " nop") + counts(0, 0),
          0,
          {{"p.s19", two_nops}}},
         {"511 characters and a line feed leave an empty line",
          {{"p.asm", long511 + "\n nop\n"}},
          {"p.asm", "-", "nocre"},
-         assembling("p.asm") + listed(1, -1, {}, long511) + listed(2, -1, {}, "") +
-             listed(3, 0, {0x01}, " nop") + counts(0, 0),
+         assembling("p.asm") + list(1, -1, {}, long511) + list(2, -1, {}, "") +
+             list(3, 0, {0x01}, " nop") + counts(0, 0),
          0,
          {{"p.s19", one_nop_object}}},
         {"carriage returns do not count toward the 511",
          {{"p.asm", long510 + "\r\n nop\r\n"}},
          {"p.asm", "-", "nocre"},
-         assembling("p.asm") + listed(1, -1, {}, long510) + listed(2, 0, {0x01}, " nop") +
-             counts(0, 0),
+         assembling("p.asm") + list(1, -1, {}, long510) + list(2, 0, {0x01}, " nop") + counts(0, 0),
          0,
          {{"p.s19", one_nop_object}}},
         {"line feed ends",
@@ -472,34 +470,34 @@ TEST(SourceLines, LengthLineEndsAndControlBytes) {
         {"a last line without a line feed",
          {{"p.asm", " nop\n nop"}},
          {"p.asm", "-", "nocre"},
-         assembling("p.asm") + listed(1, 0, {0x01}, " nop") + listed(2, 1, {0x01}, " nop") +
+         assembling("p.asm") + list(1, 0, {0x01}, " nop") + list(2, 1, {0x01}, " nop") +
              counts(0, 0),
          0,
          {{"p.s19", two_nops}}},
         {"NUL ends the text of its line",
          {{"p.asm", std::string(" nop\0 bogus\n nop\n", 17)}},
          {"p.asm", "-", "nocre"},
-         assembling("p.asm") + listed(1, 0, {0x01}, " nop") + listed(2, 1, {0x01}, " nop") +
+         assembling("p.asm") + list(1, 0, {0x01}, " nop") + list(2, 1, {0x01}, " nop") +
              counts(0, 0),
          0,
          {{"p.s19", two_nops}}},
         {"NUL first on a line gives an empty line",
          {{"p.asm", std::string("\0bogus\n nop\n", 12)}},
          {"p.asm", "-", "nocre"},
-         assembling("p.asm") + listed(1, -1, {}, "") + listed(2, 0, {0x01}, " nop") + counts(0, 0),
+         assembling("p.asm") + list(1, -1, {}, "") + list(2, 0, {0x01}, " nop") + counts(0, 0),
          0,
          {{"p.s19", one_nop_object}}},
         {"0x1A ends the file, its line still counts",
          {{"p.asm", " nop\n nop\x1a bogus\n bogus\n"}},
          {"p.asm", "-", "nocre"},
-         assembling("p.asm") + listed(1, 0, {0x01}, " nop") + listed(2, 1, {0x01}, " nop") +
+         assembling("p.asm") + list(1, 0, {0x01}, " nop") + list(2, 1, {0x01}, " nop") +
              counts(0, 0),
          0,
          {{"p.s19", two_nops}}},
         {"0x1A first on a line",
          {{"p.asm", " nop\n\x1a\n bogus\n"}},
          {"p.asm", "-", "nocre"},
-         assembling("p.asm") + listed(1, 0, {0x01}, " nop") + counts(0, 0),
+         assembling("p.asm") + list(1, 0, {0x01}, " nop") + counts(0, 0),
          0,
          {{"p.s19", one_nop_object}}},
     };
@@ -510,7 +508,7 @@ TEST(SourceLines, LengthLineEndsAndControlBytes) {
 TEST(Output, ABrokenPipeStillWritesTheWholeObjectFile) {
     harness::scratch_dir dir;
     dir.write("prog.asm", repeat(" fcb 1,2,3,4,5,6\n", 5000));
-    std::vector<int> bytes;
+    bytes bytes;
     for (int i = 0; i < 5000; ++i)
         for (int b = 1; b <= 6; ++b)
             bytes.push_back(b);
@@ -519,7 +517,7 @@ TEST(Output, ABrokenPipeStillWritesTheWholeObjectFile) {
         "/bin/sh", {"-c", "{ '" + exe + "' prog.asm; echo $? >status; } | head -1"}, dir.path());
     EXPECT_EQ(r.out, "\n");
     EXPECT_EQ(dir.read("status"), "0\n");
-    EXPECT_EQ(dir.read("prog.s19"), srec_run(0, bytes) + s9());
+    EXPECT_EQ(dir.read("prog.s19"), run_of(0, bytes) + s9());
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"prog.asm", "prog.s19", "status"}));
 }
 
@@ -532,7 +530,7 @@ TEST(Output, FailedWritesToStandardOutputChangeNothing) {
         dir.path());
     EXPECT_EQ(dir.read("status"), "0\n");
     EXPECT_EQ(dir.read("err"), "");
-    EXPECT_EQ(dir.read("prog.s19"), srec(0, {0xB6, 0x00, 0x10}) + s9());
+    EXPECT_EQ(dir.read("prog.s19"), s1(0, {0xB6, 0x00, 0x10}) + s9());
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"err", "prog.asm", "prog.s19", "status"}));
 }
 

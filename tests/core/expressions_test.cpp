@@ -78,7 +78,9 @@ TEST(Expressions, Values) {
                   {"p.asm", "-", "nol", "nocre"},
                   assembling("p.asm") + counts(0, 0),
                   0,
-                  {{"p.s19", srec(c.at, {c.value >> 8, c.value & 0xFF}) + s9()}}});
+                  {{"p.s19", s1(c.at, {static_cast<std::uint8_t>(c.value >> 8),
+                                       static_cast<std::uint8_t>(c.value)}) +
+                                 s9()}}});
     }
 }
 
@@ -88,7 +90,7 @@ TEST(Expressions, ListsEndAtABlank) {
               {"p.asm", "-", "nol", "nocre"},
               assembling("p.asm") + counts(0, 0),
               0,
-              {{"p.s19", srec(0, {0x00, 0x01, 0x00, 0x02}) + s9()}}});
+              {{"p.s19", s1(0, {0x00, 0x01, 0x00, 0x02}) + s9()}}});
 }
 
 struct error_case {
@@ -120,7 +122,7 @@ TEST(Expressions, Errors) {
         run_case({c.operand.c_str(),
                   {{"p.asm", " nop\n fdb " + c.operand + "\n"}},
                   {"p.asm", "-", "nol", "nocre"},
-                  error_at("p.asm", 2, c.message) + counts(1, 0),
+                  error("p.asm", 2, c.message) + counts(1, 0),
                   1,
                   {{"p.s19", ""}}});
 }

@@ -43,7 +43,7 @@ TEST(SymbolTable, PrintedTableAndCrossReference) {
                                 "neg equ -1\n"    // 8
                                 " fdb a,a\n";     // 9
     const std::string object =
-        srec(0, {0xB6, 0x00, 0x10, 0x96, 0x10, 0x01, 0x01, 0x01, 0x01, 0x00, 0x06, 0x00, 0x06}) +
+        s1(0, {0xB6, 0x00, 0x10, 0x96, 0x10, 0x01, 0x01, 0x01, 0x01, 0x00, 0x06, 0x00, 0x06}) +
         s9();
     const std::string table = "Loop             0007\n"
                               "a                0006\n"
@@ -63,7 +63,7 @@ TEST(SymbolTable, PrintedTableAndCrossReference) {
     const std::string refs25 =
         "s nop\n fdb s,s,s,s,s,s,s,s,s,s,s,s\n fdb s,s,s,s,s,s,s,s,s,s,s,s\n";
     const std::string indent(23, ' ');
-    std::vector<int> refs25_bytes(49, 0); // the label's nop, then 24 zero words
+    bytes refs25_bytes(49, 0); // the label's nop, then 24 zero words
     refs25_bytes[0] = 0x01;
     const std::vector<e2e_case> cases = {
         {"byte-wise name order, case kept, -1 as ffff",
@@ -79,7 +79,7 @@ TEST(SymbolTable, PrintedTableAndCrossReference) {
              "0005 *0005 0002 0009 0009 \n" + counts(0, 0),
          0,
          {{"p.s19",
-           srec(0, {0x01, 0x00, 0x05, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x00, 0x0A}) + s9()}}},
+           s1(0, {0x01, 0x00, 0x05, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x00, 0x0A}) + s9()}}},
         {"25 references: 10, then 11, then 4",
          {{"p.asm", refs25}},
          {"p.asm", "-", "nol"},
@@ -87,14 +87,14 @@ TEST(SymbolTable, PrintedTableAndCrossReference) {
              lines_of("0002 ", 9) + "\n" + indent + lines_of("0002 ", 3) + lines_of("0003 ", 8) +
              "\n" + indent + lines_of("0003 ", 4) + "\n" + counts(0, 0),
          0,
-         {{"p.s19", srec_run(0, refs25_bytes) + s9()}}},
+         {{"p.s19", run_of(0, refs25_bytes) + s9()}}},
         {"a label is checked by its first character only",
          {{"p.asm", "a.b-c nop\n_x nop\n.y nop\n"}},
          {"p.asm", "-", "nol", "s", "nocre"},
          assembling("p.asm") + form_feed + symbol_row(".y", 2) + "\n" + symbol_row("_x", 1) + "\n" +
              symbol_row("a.b-c", 0) + "\n" + counts(0, 0),
          0,
-         {{"p.s19", srec(0, {0x01, 0x01, 0x01}) + s9()}}},
+         {{"p.s19", s1(0, {0x01, 0x01, 0x01}) + s9()}}},
     };
     for (const e2e_case &c : cases)
         run_case(c);
@@ -129,25 +129,25 @@ TEST(SymbolTable, DefinitionErrors) {
         {"a label starting with a digit",
          {{"p.asm", "1abc nop\n"}},
          quiet,
-         error_at("p.asm", 1, "Illegal Symbol Name") + counts(1, 0),
+         error("p.asm", 1, "Illegal Symbol Name") + counts(1, 0),
          1,
          {{"p.s19", ""}}},
         {"a label starting with $",
          {{"p.asm", " nop\n$lab nop\n"}},
          quiet,
-         error_at("p.asm", 2, "Illegal Symbol Name") + counts(1, 0),
+         error("p.asm", 2, "Illegal Symbol Name") + counts(1, 0),
          1,
          {{"p.s19", ""}}},
         {"an EQU name starting with a digit",
          {{"p.asm", "9x equ 1\n"}},
          quiet,
-         error_at("p.asm", 1, "Illegal Symbol Name") + counts(1, 0),
+         error("p.asm", 1, "Illegal Symbol Name") + counts(1, 0),
          1,
          {{"p.s19", ""}}},
         {"a label defined twice",
          {{"p.asm", "a nop\na nop\n"}},
          quiet,
-         error_at("p.asm", 2, "Symbol Redefined") + counts(1, 0),
+         error("p.asm", 2, "Symbol Redefined") + counts(1, 0),
          1,
          {{"p.s19", ""}}},
         {"one trailing colon is dropped, a 15-character label may carry it",
@@ -156,11 +156,11 @@ TEST(SymbolTable, DefinitionErrors) {
          assembling("p.asm") + form_feed + symbol_row("abcdefghijklmno", 2) + "\n" +
              symbol_row("loop", 0) + "\n" + symbol_row("x:", 1) + "\n" + counts(0, 0),
          0,
-         {{"p.s19", srec(0, {0x01, 0x01, 0x01}) + s9()}}},
+         {{"p.s19", s1(0, {0x01, 0x01, 0x01}) + s9()}}},
         {"loop: and loop name the same label",
          {{"p.asm", "loop: nop\nloop nop\n"}},
          quiet,
-         error_at("p.asm", 2, "Symbol Redefined") + counts(1, 0),
+         error("p.asm", 2, "Symbol Redefined") + counts(1, 0),
          1,
          {{"p.s19", ""}}},
         {"names differing in case are two symbols",
@@ -169,33 +169,33 @@ TEST(SymbolTable, DefinitionErrors) {
          assembling("p.asm") + form_feed + symbol_row("A", 1) + "\n" + symbol_row("a", 0) + "\n" +
              counts(0, 0),
          0,
-         {{"p.s19", srec(0, {0x01, 0x01}) + s9()}}},
+         {{"p.s19", s1(0, {0x01, 0x01}) + s9()}}},
         {"a value that changes in pass 2 is a phasing error; uses keep the pass-1 value",
          {{"p.asm", "x equ y\ny equ 5\n fdb x\n"}},
          quiet,
-         assembling("p.asm") + error_at("p.asm", 1, "Phasing Error") + counts(1, 0),
+         assembling("p.asm") + error("p.asm", 1, "Phasing Error") + counts(1, 0),
          1,
-         {{"p.s19", srec(0, {0x00, 0x00}) + s9()}}},
+         {{"p.s19", s1(0, {0x00, 0x00}) + s9()}}},
         {"a name never defined: undefined on pass 2, value 0, not in the tables",
          {{"p.asm", " fdb nosuch+1\n"}},
          {"p.asm", "-", "nol", "s"},
-         assembling("p.asm") + error_at("p.asm", 1, "symbol Undefined on pass 2") + form_feed +
+         assembling("p.asm") + error("p.asm", 1, "symbol Undefined on pass 2") + form_feed +
              form_feed + counts(1, 0),
          1,
-         {{"p.s19", srec(0, {0x00, 0x01}) + s9()}}},
+         {{"p.s19", s1(0, {0x00, 0x01}) + s9()}}},
         {"names are case-sensitive in expressions",
          {{"p.asm", "Loop nop\n fdb loop\n"}},
          quiet,
-         assembling("p.asm") + error_at("p.asm", 2, "symbol Undefined on pass 2") + counts(1, 0),
+         assembling("p.asm") + error("p.asm", 2, "symbol Undefined on pass 2") + counts(1, 0),
          1,
-         {{"p.s19", srec(0, {0x01, 0x00, 0x00}) + s9()}}},
+         {{"p.s19", s1(0, {0x01, 0x00, 0x00}) + s9()}}},
         {"a name longer than a label can hold is never defined",
          {{"p.asm", "abcdefghijklmnopq nop\n fdb abcdefghijklmnopq\n fdb abcdefghijklmno\n"}},
          quiet,
-         warning_at("p.asm", 1, "Label too long") + assembling("p.asm") +
-             error_at("p.asm", 2, "symbol Undefined on pass 2") + counts(1, 0),
+         warning("p.asm", 1, "Label too long") + assembling("p.asm") +
+             error("p.asm", 2, "symbol Undefined on pass 2") + counts(1, 0),
          1,
-         {{"p.s19", srec(0, {0x01, 0x00, 0x00, 0x00, 0x00}) + s9()}}},
+         {{"p.s19", s1(0, {0x01, 0x00, 0x00, 0x00, 0x00}) + s9()}}},
     };
     for (const e2e_case &c : cases)
         run_case(c);
@@ -215,44 +215,44 @@ TEST(ForwardReferences, ForceTheSameFormsInPassTwo) {
          quiet,
          ok,
          0,
-         {{"p.s19", srec(0, {0xB6, 0x00, 0x10}) + s9()}}},
+         {{"p.s19", s1(0, {0xB6, 0x00, 0x10}) + s9()}}},
         {"with < it stays short",
          {{"p.asm", " ldaa <later\nlater equ $10\n"}},
          quiet,
          ok,
          0,
-         {{"p.s19", srec(0, {0x96, 0x10}) + s9()}}},
+         {{"p.s19", s1(0, {0x96, 0x10}) + s9()}}},
         {"a backward reference is short",
          {{"p.asm", "b equ 1\n ldaa b\n"}},
          quiet,
          ok,
          0,
-         {{"p.s19", srec(0, {0x96, 0x01}) + s9()}}},
+         {{"p.s19", s1(0, {0x96, 0x01}) + s9()}}},
         {"a defined symbol then a forward one: the line is long",
          {{"p.asm", "d equ 5\n ldaa d+f\nf equ 5\ne nop\n fdb e\n"}},
          quiet,
          ok,
          0,
-         {{"p.s19", srec(0, {0xB6, 0x00, 0x0A, 0x01, 0x00, 0x03}) + s9()}}},
+         {{"p.s19", s1(0, {0xB6, 0x00, 0x0A, 0x01, 0x00, 0x03}) + s9()}}},
         {"two forward references on a line consume two records",
          {{"p.asm", " ldaa f+g\n ldaa h\nf equ 1\ng equ 2\nh equ 3\ne nop\n fdb e\n"}},
          quiet,
          ok,
          0,
-         {{"p.s19", srec(0, {0xB6, 0x00, 0x03, 0xB6, 0x00, 0x03, 0x01, 0x00, 0x06}) + s9()}}},
+         {{"p.s19", s1(0, {0xB6, 0x00, 0x03, 0xB6, 0x00, 0x03, 0x01, 0x00, 0x06}) + s9()}}},
         {"a record under < is consumed all the same",
          {{"p.asm", " ldaa <f\n ldaa g\nf equ 1\ng equ 2\ne nop\n fdb e\n"}},
          quiet,
          ok,
          0,
-         {{"p.s19", srec(0, {0x96, 0x01, 0xB6, 0x00, 0x02, 0x01, 0x00, 0x05}) + s9()}}},
+         {{"p.s19", s1(0, {0x96, 0x01, 0xB6, 0x00, 0x02, 0x01, 0x00, 0x05}) + s9()}}},
         {"line numbers holding the bytes 10, 13 and 26",
          {{"p.asm", odd_lines}},
          quiet,
          ok,
          0,
-         {{"p.s19", srec(0, {0xB6, 0x00, 0x10, 0xB6, 0x00, 0x10, 0xB6, 0x00, 0x10, 0xB6, 0x00, 0x10,
-                             0x01, 0x00, 0x0C}) +
+         {{"p.s19", s1(0, {0xB6, 0x00, 0x10, 0xB6, 0x00, 0x10, 0xB6, 0x00, 0x10, 0xB6, 0x00, 0x10,
+                           0x01, 0x00, 0x0C}) +
                         s9()}}},
     };
     for (const e2e_case &c : cases)
@@ -271,13 +271,13 @@ TEST(ForwardReferences, MatchPastLine65535) {
               assembling("big.asm") + form_feed + symbol_row("d", 0x10) + "\n" +
                   symbol_row("e", 5) + "\n" + symbol_row("later", 0x10) + "\n" + counts(0, 0),
               0,
-              {{"big.s19", srec(0, {0x96, 0x10, 0xB6, 0x00, 0x10, 0x01}) + s9()}}});
+              {{"big.s19", s1(0, {0x96, 0x10, 0xB6, 0x00, 0x10, 0x01}) + s9()}}});
 }
 
 TEST(ForwardReferences, TheRecordFileNeverStaysAndNeverTouchesFwdRefs) {
     const std::string keep = "keep me\n\x1a\r\n";
     const std::string fwd = " ldaa later\nlater equ $10\n";
-    const std::string fwd_object = srec(0, {0xB6, 0x00, 0x10}) + s9();
+    const std::string fwd_object = s1(0, {0xB6, 0x00, 0x10}) + s9();
     const std::vector<e2e_case> cases = {
         {"normal end",
          {{"p.asm", fwd}},
@@ -288,7 +288,7 @@ TEST(ForwardReferences, TheRecordFileNeverStaysAndNeverTouchesFwdRefs) {
         {"end after pass-1 errors",
          {{"p.asm", fwd + " bogus\n"}},
          quiet,
-         error_at("p.asm", 3, "Unrecognized Mnemonic") + counts(1, 0),
+         error("p.asm", 3, "Unrecognized Mnemonic") + counts(1, 0),
          1,
          {{"p.s19", ""}}},
         {"fatal stop",
@@ -337,40 +337,40 @@ TEST(ForwardReferences, DivisionByZero) {
         {"pass 2 reports it, value 0, the expression read on",
          {{"p.asm", " fdb 1/0+5\n"}},
          quiet,
-         assembling("p.asm") + error_at("p.asm", 1, "Division by zero") + counts(1, 0),
+         assembling("p.asm") + error("p.asm", 1, "Division by zero") + counts(1, 0),
          1,
-         {{"p.s19", srec(0, {0x00, 0x05}) + s9()}}},
+         {{"p.s19", s1(0, {0x00, 0x05}) + s9()}}},
         {"remainder by zero",
          {{"p.asm", " fdb 7%0\n"}},
          quiet,
-         assembling("p.asm") + error_at("p.asm", 1, "Division by zero") + counts(1, 0),
+         assembling("p.asm") + error("p.asm", 1, "Division by zero") + counts(1, 0),
          1,
-         {{"p.s19", srec(0, {0x00, 0x00}) + s9()}}},
+         {{"p.s19", s1(0, {0x00, 0x00}) + s9()}}},
         {"each division reports",
          {{"p.asm", " fdb 1/0/0+3\n"}},
          quiet,
-         assembling("p.asm") + error_at("p.asm", 1, "Division by zero") +
-             error_at("p.asm", 1, "Division by zero") + counts(2, 0),
+         assembling("p.asm") + error("p.asm", 1, "Division by zero") +
+             error("p.asm", 1, "Division by zero") + counts(2, 0),
          2,
-         {{"p.s19", srec(0, {0x00, 0x03}) + s9()}}},
+         {{"p.s19", s1(0, {0x00, 0x03}) + s9()}}},
         {"pass 1 divides by a forward reference silently",
          {{"p.asm", " fdb 10/later\nlater equ 2\n"}},
          quiet,
          assembling("p.asm") + counts(0, 0),
          0,
-         {{"p.s19", srec(0, {0x00, 0x05}) + s9()}}},
+         {{"p.s19", s1(0, {0x00, 0x05}) + s9()}}},
         {"the expression still counts as read",
          {{"p.asm", " bra 1/0+4\n"}},
          quiet,
-         assembling("p.asm") + error_at("p.asm", 1, "Division by zero") + counts(1, 0),
+         assembling("p.asm") + error("p.asm", 1, "Division by zero") + counts(1, 0),
          1,
-         {{"p.s19", srec(0, {0x20, 0x02}) + s9()}}},
+         {{"p.s19", s1(0, {0x20, 0x02}) + s9()}}},
         {"both passes take the same size",
          {{"p.asm", " ldaa 1/0+5\ne nop\n fdb e\n"}},
          quiet,
-         assembling("p.asm") + error_at("p.asm", 1, "Division by zero") + counts(1, 0),
+         assembling("p.asm") + error("p.asm", 1, "Division by zero") + counts(1, 0),
          1,
-         {{"p.s19", srec(0, {0x96, 0x05, 0x01, 0x00, 0x02}) + s9()}}},
+         {{"p.s19", s1(0, {0x96, 0x05, 0x01, 0x00, 0x02}) + s9()}}},
     };
     for (const e2e_case &c : cases)
         run_case(c);

@@ -20,10 +20,10 @@ using expect::no_address;
 using expect::note;
 using expect::page_header;
 using expect::repeat;
-using expect::run_of;
-using expect::s1;
-using expect::s9;
 using expect::warning;
+using srecord::run_of;
+using srecord::s1;
+using srecord::s9;
 
 struct source_file {
     std::string name;

@@ -3,7 +3,6 @@
 // every record is sound, and srec-bin makes the same memory image.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,10 +15,7 @@
 namespace {
 
 std::string example_text(const std::string &name) {
-    std::ifstream in(std::string(EXAMPLES_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return harness::read_file(std::string(EXAMPLES_DIR) + "/" + name);
 }
 
 struct assembled {
@@ -82,8 +78,8 @@ const span monitor_spans[] = {
 TEST(monitor_example, object_holds_the_hand_checked_lines) {
     harness::scratch_dir dir;
     assembled a = assemble_example(dir, "monitor.asm", {"-", "nol", "nocre"});
-    expect::srec_image img = expect::read_srecords(a.object);
-    ASSERT_EQ(img.problem, "");
+    srecord::image img = srecord::read(a.object);
+    ASSERT_EQ(img.problems, std::vector<std::string>{});
     EXPECT_EQ(img.entry, 0xe000);
     EXPECT_EQ(a.object.substr(a.object.size() - 12), "S903E0001C\r\n");
     for (const span &s : monitor_spans) {
@@ -96,8 +92,8 @@ TEST(monitor_example, object_holds_the_hand_checked_lines) {
     }
     // The variables are reserved with RMB: no byte lands in RAM.
     ASSERT_FALSE(img.memory.empty());
-    EXPECT_EQ(img.memory.begin()->first, 0xe000);
-    EXPECT_EQ(img.memory.rbegin()->first, 0xffff);
+    EXPECT_EQ(img.memory.begin()->first, 0xe000u);
+    EXPECT_EQ(img.memory.rbegin()->first, 0xffffu);
 }
 
 TEST(monitor_example, srec_bin_image_equals_the_records) {
@@ -106,11 +102,11 @@ TEST(monitor_example, srec_bin_image_equals_the_records) {
     if (stat(converter.c_str(), &info) != 0) GTEST_SKIP() << "srec-bin is not built";
     harness::scratch_dir dir;
     assembled a = assemble_example(dir, "monitor.asm", {"-", "nol", "nocre"});
-    expect::srec_image img = expect::read_srecords(a.object);
-    ASSERT_EQ(img.problem, "");
+    srecord::image img = srecord::read(a.object);
+    ASSERT_EQ(img.problems, std::vector<std::string>{});
     harness::run_result r = harness::run(converter, {"monitor.s19"}, dir.path());
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    std::string image = expect::flat_image(img.memory);
+    std::string image = srecord::flat(img.memory);
     EXPECT_EQ(image.size(), 0x2000u);
     EXPECT_TRUE(dir.read("monitor.bin") == image) << "monitor.bin differs from the records";
 }
@@ -139,8 +135,8 @@ TEST(tour_example, shows_every_directive_and_assembles_without_messages) {
     harness::scratch_dir dir;
     assembled a = assemble_example(dir, "tour.asm", {"-", "s"});
     expect_clean_run(a, "tour.asm");
-    expect::srec_image img = expect::read_srecords(a.object);
-    EXPECT_EQ(img.problem, "");
+    srecord::image img = srecord::read(a.object);
+    EXPECT_EQ(img.problems, std::vector<std::string>{});
     EXPECT_EQ(img.entry, 0x200);
 }
 

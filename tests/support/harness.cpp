@@ -33,13 +33,6 @@ void remove_tree(const std::string &path) {
     }
 }
 
-std::string slurp(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 } // namespace
 
 scratch_dir::scratch_dir() {
@@ -63,7 +56,7 @@ void scratch_dir::write(const std::string &name, const std::string &bytes) const
 }
 
 std::string scratch_dir::read(const std::string &name) const {
-    return slurp(file(name));
+    return read_file(file(name));
 }
 
 bool scratch_dir::exists(const std::string &name) const {
@@ -89,7 +82,7 @@ std::string program(const std::string &name) {
 }
 
 run_result run(const std::string &exe, const std::vector<std::string> &args, const std::string &cwd,
-               const std::string *stdin_bytes) {
+               const std::string *stdin_bytes, int timeout_s) {
     // Output goes to private files outside the work folder, so the folder
     // holds only what the program itself wrote and parallel runs never meet.
     scratch_dir capture;
@@ -99,33 +92,47 @@ run_result run(const std::string &exe, const std::vector<std::string> &args, con
         std::ofstream in(in_path, std::ios::binary | std::ios::trunc);
         in << *stdin_bytes;
     }
+    // Everything the child needs is prepared before the fork: other threads
+    // may be running, and the child may only make plain system calls.
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(exe.c_str()));
+    for (const auto &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    int in = open(stdin_bytes ? in_path.c_str() : "/dev/null", O_RDONLY | O_CLOEXEC);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (in < 0 || out < 0 || err < 0) throw std::runtime_error("cannot open the capture files");
     pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         if (chdir(cwd.c_str()) != 0) _exit(127);
-        int in = open(stdin_bytes ? in_path.c_str() : "/dev/null", O_RDONLY);
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0) _exit(127);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(exe.c_str()));
-        for (const auto &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
+        // A hang ends as SIGALRM instead of stalling the suite.
+        alarm(static_cast<unsigned>(timeout_s));
         execv(exe.c_str(), argv.data());
         _exit(127);
     }
+    close(in);
+    close(out);
+    close(err);
+    if (pid < 0) throw std::runtime_error("fork failed");
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
     }
     run_result r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = slurp(out_path);
-    r.err = slurp(err_path);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 256 + WTERMSIG(status);
+    r.out = read_file(out_path);
+    r.err = read_file(err_path);
     return r;
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 std::vector<std::string> lines(const std::string &text) {

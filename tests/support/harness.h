@@ -8,7 +8,7 @@
 namespace harness {
 
 struct run_result {
-    int status = -1; // exit status, or 128 + signal number when killed
+    int status = -1; // exit status, or 256 + signal number when killed
     std::string out; // standard output
     std::string err; // standard error
 };
@@ -36,10 +36,14 @@ class scratch_dir {
 // Full path of a program built beside the tests (build/asm-a and so on).
 std::string program(const std::string &name);
 
-// Runs program with args (argv[0] is the program's path) in cwd.
-// stdin is /dev/null unless stdin_bytes is given.
+// Runs program with args (argv[0] is the program's path) in cwd, killed
+// after timeout_s seconds. stdin is /dev/null unless stdin_bytes is given.
+// Safe to call from several threads at once.
 run_result run(const std::string &exe, const std::vector<std::string> &args, const std::string &cwd,
-               const std::string *stdin_bytes = nullptr);
+               const std::string *stdin_bytes = nullptr, int timeout_s = 60);
+
+// The bytes of a file, empty when it cannot be read.
+std::string read_file(const std::string &path);
 
 // Splits text at '\n' (the pieces keep no line end).
 std::vector<std::string> lines(const std::string &text);

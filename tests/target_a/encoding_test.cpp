@@ -37,7 +37,9 @@ void check_program(const std::vector<statement_case> &cases, const std::string &
             listing.push_back(diag);
         }
         bytes code = asm_a::hex_bytes(c.code);
-        listing.push_back(asm_a::listing_line(line, address, code, c.cycles, text));
+        for (const std::string &l :
+             harness::lines(expect::list(line, address, code, text, c.cycles)))
+            listing.push_back(l);
         image.insert(image.end(), code.begin(), code.end());
         address += static_cast<int>(code.size());
         total += c.cycles;
@@ -52,7 +54,7 @@ void check_program(const std::vector<statement_case> &cases, const std::string &
     ASSERT_EQ(got.size(), listing.size()) << r.out;
     for (std::size_t i = 0; i < got.size(); ++i)
         EXPECT_EQ(got[i], listing[i]);
-    EXPECT_EQ(asm_a::object_bytes(r.object), image);
+    EXPECT_EQ(srecord::object_bytes(r.object), image);
     EXPECT_NE(r.out.find("Number of warnings " + std::to_string(pass1.size()) + "\n"),
               std::string::npos);
 }
@@ -160,7 +162,7 @@ TEST(Encoding, FormsOfEachClass) {
             {"beq *+129", "27 7F", 4, ""},
             {"bcc *-126", "24 80", 4, ""},
         },
-        "X equ 5", asm_a::listing_line(1, 5, {}, 0, "X equ 5"));
+        "X equ 5", harness::lines(expect::list(1, 5, {}, "X equ 5")).front());
 }
 
 // Cycle adjustments happen whatever the counting state; without counting the
@@ -204,10 +206,10 @@ class Branch : public ::testing::TestWithParam<branch_case> {};
 TEST_P(Branch, RangeIsCheckedInPassTwoOnly) {
     const branch_case &c = GetParam();
     asm_a::outcome r = asm_a::assemble(c.source, {"nocre"});
-    asm_a::loaded_image image = asm_a::load_srec(r.object);
+    srecord::image image = srecord::read(r.object);
     EXPECT_EQ(image.problems, std::vector<std::string>{});
-    EXPECT_EQ(image.bytes[static_cast<std::uint32_t>(c.branch_at)], c.branch[0]);
-    EXPECT_EQ(image.bytes[static_cast<std::uint32_t>(c.branch_at + 1)], c.branch[1]);
+    EXPECT_EQ(image.memory[static_cast<std::uint32_t>(c.branch_at)], c.branch[0]);
+    EXPECT_EQ(image.memory[static_cast<std::uint32_t>(c.branch_at + 1)], c.branch[1]);
     std::size_t pass2 = r.out.find("  Assembling p.asm");
     ASSERT_NE(pass2, std::string::npos) << r.out;
     EXPECT_EQ(r.out.rfind("Error", pass2), std::string::npos) << "pass 1 reported an error";

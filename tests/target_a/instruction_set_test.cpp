@@ -63,7 +63,7 @@ TEST(InstructionSet, EveryRowInEveryForm) {
             std::string text = " " + std::string(row.mnemonic) + " " + f.operand;
             source += text + "\n";
             for (const std::string &l :
-                 harness::lines(asm_a::listing_line(++line, address, f.code, f.cycles, text)))
+                 harness::lines(expect::list(++line, address, f.code, text, f.cycles)))
                 expected_listing.push_back(l);
             for (std::uint8_t b : f.code)
                 expected_image[static_cast<std::uint32_t>(address++)] = b;
@@ -80,15 +80,15 @@ TEST(InstructionSet, EveryRowInEveryForm) {
     ASSERT_EQ(got.size(), expected_listing.size());
     for (std::size_t i = 0; i < got.size(); ++i)
         EXPECT_EQ(got[i], expected_listing[i]);
-    asm_a::loaded_image image = asm_a::load_srec(r.object);
+    srecord::image image = srecord::read(r.object);
     EXPECT_EQ(image.problems, std::vector<std::string>{});
-    EXPECT_EQ(image.bytes, expected_image);
+    EXPECT_EQ(image.memory, expected_image);
 }
 
 TEST(InstructionSet, UpperAndMixedCaseMnemonicsAreTheSame) {
     asm_a::outcome r = asm_a::assemble(" LDAA #1\n Ldaa #2\n INCRB\n");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(asm_a::object_bytes(r.object), (bytes{0x86, 0x01, 0x86, 0x02, 0x5C}));
+    EXPECT_EQ(srecord::object_bytes(r.object), (bytes{0x86, 0x01, 0x86, 0x02, 0x5C}));
 }
 
 TEST(InstructionSet, NoImmediateClassRefusesHashInPassOne) {

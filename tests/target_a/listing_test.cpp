@@ -45,7 +45,7 @@ TEST(Listing, SixtyFourAndOneHundredBytes) {
         want.push_back(blanks(9) + " ab ab ab ab ab ab");
     want.push_back(blanks(9) + " ab ab ab ab");
     EXPECT_EQ(asm_a::listing_lines(r.out), want);
-    std::vector<std::uint8_t> object = asm_a::object_bytes(r.object);
+    std::vector<std::uint8_t> object = srecord::object_bytes(r.object);
     EXPECT_EQ(object.size(), 164u);
     EXPECT_EQ(std::count(object.begin() + 64, object.end(), 0xAB), 100);
 }
@@ -149,9 +149,8 @@ TEST(Listing, LineNumbersRunOnAcrossFiles) {
     harness::scratch_dir dir;
     dir.write("a.asm", " nop\n");
     dir.write("b.asm", " tab\n");
-    asm_a::raw_run r =
-        asm_a::run_program(harness::program("asm-a"), {"a.asm", "b.asm", "-", "nocre"}, dir.path(),
-                           dir.path() + "/..");
+    harness::run_result r =
+        harness::run(harness::program("asm-a"), {"a.asm", "b.asm", "-", "nocre"}, dir.path());
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "\n  Assembling a.asm\n"
                      "0001 0000 01" +

@@ -79,7 +79,7 @@ TEST_P(OperandShape, GivesTheClassMessages) {
         // Pass 2 runs and repeats the warnings with the listing on.
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(asm_a::diagnostics(r.out).size(), 2 * want.size());
-        EXPECT_EQ(asm_a::load_srec(r.object).problems, std::vector<std::string>{});
+        EXPECT_EQ(srecord::read(r.object).problems, std::vector<std::string>{});
     } else {
         EXPECT_EQ(r.status, static_cast<int>(
                                 std::count_if(want.begin(), want.end(), [](const std::string &l) {
@@ -127,7 +127,7 @@ TEST(BadInput, LongExpressionEvaluatesFully) {
     asm_a::outcome r =
         asm_a::assemble(" org $1234\n bra " + operand + "\n ldx #" + operand + "+1\n", {"nol"});
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(asm_a::object_bytes(r.object),
+    EXPECT_EQ(srecord::object_bytes(r.object),
               (std::vector<std::uint8_t>{0x20, 0xFE, 0xCE, 0x12, 0x37}));
 }
 
@@ -217,26 +217,25 @@ std::string parallel_program(int k) {
 TEST(ParallelRuns, EachRunMatchesItsRunAlone) {
     harness::scratch_dir dir;
     const std::string exe = harness::program("asm-a");
-    const std::string capture = dir.path() + "/..";
     std::vector<std::string> alone_out(8), alone_obj(8);
     for (int k = 0; k < 8; ++k)
         dir.write("p" + std::to_string(k) + ".asm", parallel_program(k));
     for (int k = 0; k < 8; ++k) {
         std::string name = "p" + std::to_string(k);
-        asm_a::raw_run r = asm_a::run_program(exe, {name + ".asm", "-", "s"}, dir.path(), capture);
+        harness::run_result r = harness::run(exe, {name + ".asm", "-", "s"}, dir.path());
         ASSERT_EQ(r.status, 0) << r.out;
         alone_out[k] = r.out;
         alone_obj[k] = dir.read(name + ".s19");
-        ASSERT_TRUE(asm_a::load_srec(alone_obj[k]).problems.empty());
+        ASSERT_TRUE(srecord::read(alone_obj[k]).problems.empty());
         std::remove(dir.file(name + ".s19").c_str());
     }
     for (int round = 0; round < 3; ++round) {
-        std::vector<asm_a::raw_run> results(8);
+        std::vector<harness::run_result> results(8);
         std::vector<std::thread> threads;
         for (int k = 0; k < 8; ++k)
             threads.emplace_back([&, k] {
-                results[k] = asm_a::run_program(exe, {"p" + std::to_string(k) + ".asm", "-", "s"},
-                                                dir.path(), capture);
+                results[k] =
+                    harness::run(exe, {"p" + std::to_string(k) + ".asm", "-", "s"}, dir.path());
             });
         for (std::thread &t : threads)
             t.join();

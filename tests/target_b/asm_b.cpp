@@ -27,103 +27,6 @@ std::vector<std::string> diagnostics(const std::string &out) {
     return found;
 }
 
-namespace {
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1; // the writer uses upper case only
-}
-
-bool hex_bytes(const std::string &text, std::vector<std::uint8_t> &out) {
-    if (text.size() % 2 != 0) return false;
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        int hi = hex_digit(text[i]), lo = hex_digit(text[i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        out.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
-    }
-    return true;
-}
-
-} // namespace
-
-std::vector<srecord> read_srecords(const std::string &text) {
-    std::vector<srecord> records;
-    std::size_t pos = 0;
-    bool ended = false;
-    int number = 0;
-    while (pos < text.size()) {
-        ++number;
-        std::size_t eol = text.find("\r\n", pos);
-        if (eol == std::string::npos) {
-            ADD_FAILURE() << "record " << number << " does not end with CR LF";
-            break;
-        }
-        std::string line = text.substr(pos, eol - pos);
-        pos = eol + 2;
-        if (ended) ADD_FAILURE() << "record " << number << " follows the S9 record";
-        std::vector<std::uint8_t> bytes;
-        if (line.size() < 4 || line[0] != 'S' || (line[1] != '1' && line[1] != '9') ||
-            !hex_bytes(line.substr(2), bytes) || bytes.size() < 4) {
-            ADD_FAILURE() << "record " << number << " is malformed: " << line;
-            continue;
-        }
-        if (bytes[0] != bytes.size() - 1) {
-            ADD_FAILURE() << "record " << number << " count field is wrong: " << line;
-            continue;
-        }
-        unsigned sum = 0;
-        for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
-            sum += bytes[i];
-        if (static_cast<std::uint8_t>(~sum) != bytes.back()) {
-            ADD_FAILURE() << "record " << number << " checksum is wrong: " << line;
-            continue;
-        }
-        srecord rec;
-        rec.type = line[1];
-        rec.address = static_cast<std::uint16_t>(bytes[1] << 8 | bytes[2]);
-        rec.data.assign(bytes.begin() + 3, bytes.end() - 1);
-        if (rec.type == '1' && (rec.data.empty() || rec.data.size() > 32))
-            ADD_FAILURE() << "record " << number << " holds " << rec.data.size() << " bytes";
-        if (rec.type == '9') {
-            if (!rec.data.empty()) ADD_FAILURE() << "S9 record with data: " << line;
-            ended = true;
-        }
-        records.push_back(rec);
-    }
-    if (!ended && !text.empty()) ADD_FAILURE() << "no S9 record at the end";
-    return records;
-}
-
-std::vector<std::uint8_t> object_bytes(const std::string &text) {
-    std::vector<std::uint8_t> bytes;
-    for (const srecord &rec : read_srecords(text))
-        bytes.insert(bytes.end(), rec.data.begin(), rec.data.end());
-    return bytes;
-}
-
-std::map<std::uint32_t, std::uint8_t> memory_image(const std::vector<srecord> &records) {
-    std::map<std::uint32_t, std::uint8_t> memory;
-    for (const srecord &rec : records) {
-        if (rec.type != '1') continue;
-        for (std::size_t i = 0; i < rec.data.size(); ++i) {
-            std::uint32_t address = (rec.address + i) & 0xFFFF;
-            if (!memory.emplace(address, rec.data[i]).second)
-                ADD_FAILURE() << "address " << std::hex << address << " loaded twice";
-        }
-    }
-    return memory;
-}
-
-std::string flat_image(const std::map<std::uint32_t, std::uint8_t> &memory) {
-    if (memory.empty()) return {};
-    std::uint32_t low = memory.begin()->first, high = memory.rbegin()->first;
-    std::string image(high - low + 1, '\xFF');
-    for (const auto &[address, byte] : memory)
-        image[address - low] = static_cast<char>(byte);
-    return image;
-}
-
 std::string hex(const std::vector<std::uint8_t> &bytes) {
     static const char digits[] = "0123456789ABCDEF";
     std::string text;
@@ -156,7 +59,7 @@ void check_case(const source_case &c) {
     if (c.bytes == nullptr)
         EXPECT_EQ(a.object, "") << "pass 1 failed, so the object file stays empty";
     else
-        EXPECT_EQ(hex(object_bytes(a.object)), c.bytes);
+        EXPECT_EQ(hex(srecord::object_bytes(a.object)), c.bytes);
 }
 
 } // namespace asm_b

@@ -1,14 +1,14 @@
-// Shared pieces of the asm-b tests: one assembly in a scratch folder, an
-// S-record reader of our own, and hex text for readable comparisons.
+// Shared pieces of the asm-b tests: one assembly in a scratch folder and hex
+// text for readable comparisons; object files are read with srecord.h.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+#include "srecord.h"
 
 namespace asm_b {
 
@@ -22,27 +22,6 @@ assembly assemble(const std::string &source, const std::vector<std::string> &opt
 
 // The error and warning lines of standard output, in order.
 std::vector<std::string> diagnostics(const std::string &out);
-
-// One record of an S-record file, read without trusting the writer.
-struct srecord {
-    char type = 0;
-    std::uint16_t address = 0;
-    std::vector<std::uint8_t> data;
-};
-
-// Parses and checks every record: only S1 and S9, CR LF line ends, count
-// field, checksum, at most 32 data bytes, S9 last and alone. Every fault
-// is a test failure; the good records are returned.
-std::vector<srecord> read_srecords(const std::string &text);
-
-// The data bytes of every S1 record, in file order.
-std::vector<std::uint8_t> object_bytes(const std::string &text);
-
-// Address -> byte; a byte loaded twice is a test failure.
-std::map<std::uint32_t, std::uint8_t> memory_image(const std::vector<srecord> &records);
-
-// The bytes from the lowest to the highest loaded address, holes 0xFF.
-std::string flat_image(const std::map<std::uint32_t, std::uint8_t> &memory);
 
 // "E8 05": two upper-case digits per byte, blank-separated.
 std::string hex(const std::vector<std::uint8_t> &bytes);

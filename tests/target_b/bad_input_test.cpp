@@ -243,7 +243,7 @@ TEST(HostileOperands, AfterEveryMnemonic) {
         asm_b::assembly first = asm_b::assemble(text);
         outcome o = check_run(first, lines.size());
         if (o.pass2) {
-            asm_b::read_srecords(first.object);
+            srecord::checked(first.object);
             continue;
         }
         EXPECT_EQ(first.object, "");
@@ -256,7 +256,7 @@ TEST(HostileOperands, AfterEveryMnemonic) {
         }
         asm_b::assembly second = asm_b::assemble(accepted);
         EXPECT_TRUE(check_run(second, kept).pass2);
-        asm_b::read_srecords(second.object);
+        srecord::checked(second.object);
     }
 }
 

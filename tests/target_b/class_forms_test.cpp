@@ -161,7 +161,7 @@ TEST(Predefined, ListedWithTheUserSymbols) {
     asm_b::assembly a =
         asm_b::assemble("start lda x\n sta [y]\n inc a\n jmp start\n", {"nol", "s"});
     EXPECT_EQ(a.run.status, 0);
-    EXPECT_EQ(asm_b::hex(asm_b::object_bytes(a.object)), "AC F1 FE FF 90 00");
+    EXPECT_EQ(asm_b::hex(srecord::object_bytes(a.object)), "AC F1 FE FF 90 00");
     EXPECT_EQ(a.run.out, "\n  Assembling t.asm\n"
                          "\f\n"
                          "A                00ff\n"

@@ -4,24 +4,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "asm_b.h"
 
 namespace {
 
-std::string example_source() {
-    std::ifstream in(std::string(SOURCE_DIR) + "/examples/target_b/keypad.asm", std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class KeypadExample : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string source = example_source();
+        std::string source =
+            harness::read_file(std::string(SOURCE_DIR) + "/examples/target_b/keypad.asm");
         ASSERT_FALSE(source.empty());
         dir.write("keypad.asm", source);
         result = harness::run(harness::program("asm-b"), {"keypad.asm", "-", "nol"}, dir.path());
@@ -39,7 +30,7 @@ TEST_F(KeypadExample, AssemblesWithoutDiagnostics) {
 }
 
 TEST_F(KeypadExample, ChosenLinesHoldTheirBytes) {
-    auto memory = asm_b::memory_image(asm_b::read_srecords(object));
+    const auto memory = srecord::checked(object).memory;
     struct chosen {
         std::uint32_t address;
         const char *bytes;
@@ -78,12 +69,12 @@ TEST_F(KeypadExample, ChosenLinesHoldTheirBytes) {
 }
 
 TEST_F(KeypadExample, EndsWithTheResetEntryPoint) {
-    std::vector<asm_b::srecord> records = asm_b::read_srecords(object);
+    std::vector<srecord::line> records = srecord::checked(object).records;
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records.back().type, '9');
     EXPECT_EQ(records.back().address, 0x0100);
     std::size_t ends = 0;
-    for (const asm_b::srecord &r : records)
+    for (const srecord::line &r : records)
         ends += r.type == '9';
     EXPECT_EQ(ends, 1u);
 }
@@ -91,7 +82,7 @@ TEST_F(KeypadExample, EndsWithTheResetEntryPoint) {
 TEST_F(KeypadExample, ConverterImageEqualsTheRebuiltOne) {
     const std::string converter = harness::program("srec-bin");
     if (::access(converter.c_str(), X_OK) != 0) GTEST_SKIP() << converter << " is not built";
-    std::string expected = asm_b::flat_image(asm_b::memory_image(asm_b::read_srecords(object)));
+    std::string expected = srecord::flat(srecord::checked(object).memory);
     harness::scratch_dir conv;
     conv.write("keypad.s19", object);
     harness::run_result r = harness::run(converter, {"keypad.s19"}, conv.path());

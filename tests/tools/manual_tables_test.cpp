@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,10 +15,7 @@
 namespace {
 
 std::vector<std::string> page_lines() {
-    std::ifstream in(std::string(SOURCE_DIR) + "/man/asm-a.1", std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return harness::lines(s.str());
+    return harness::lines(harness::read_file(std::string(SOURCE_DIR) + "/man/asm-a.1"));
 }
 
 // The lines of the subsection whose heading starts with title.

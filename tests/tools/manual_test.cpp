@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,13 +15,6 @@
 namespace {
 
 const std::string man_dir = std::string(SOURCE_DIR) + "/man";
-
-std::string read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class manual : public ::testing::Test {
   protected:
@@ -58,7 +50,7 @@ TEST_F(manual, AsmBPageLeadsToTheAssemblersPage) {
     harness::scratch_dir tree;
     ::mkdir(tree.file("man1").c_str(), 0777);
     for (const char *page : {"asm-a.1", "asm-b.1"})
-        tree.write(std::string("man1/") + page, read_file(man_dir + "/" + page));
+        tree.write(std::string("man1/") + page, harness::read_file(man_dir + "/" + page));
     std::string b = render("man1/asm-b.1", tree.path());
     EXPECT_EQ(b, render("man1/asm-a.1", tree.path()));
     EXPECT_NE(b.find("asm-b"), std::string::npos);
@@ -73,7 +65,7 @@ TEST_F(manual, InstallPutsThePagesUnderShareMan) {
         SCOPED_TRACE(page);
         std::string installed = std::string("share/man/man1/") + page;
         ASSERT_TRUE(prefix.exists(installed));
-        EXPECT_EQ(prefix.read(installed), read_file(man_dir + "/" + page));
+        EXPECT_EQ(prefix.read(installed), harness::read_file(man_dir + "/" + page));
     }
     render("man1/asm-b.1", prefix.file("share/man"));
 }
@@ -83,7 +75,7 @@ TEST_F(manual, InstallPutsThePagesUnderShareMan) {
 std::set<std::string> documented_options(const std::string &page) {
     std::set<std::string> words;
     bool in_options = false, tagged = false;
-    for (const std::string &line : harness::lines(read_file(man_dir + "/" + page))) {
+    for (const std::string &line : harness::lines(harness::read_file(man_dir + "/" + page))) {
         if (line.rfind(".SH", 0) == 0) in_options = line == ".SH OPTIONS";
         if (!in_options) continue;
         if (tagged && line.rfind(".B ", 0) == 0) words.insert(line.substr(3));

@@ -3,7 +3,7 @@
 build-bench/, generates the inputs, runs each case several times and prints a
 table of medians with peak memory, then checks the bars.
 
-usage: bench/run.py [--runs 5] [--keep]
+usage: bench/run.py [--runs 11] [--keep]
 
 Cases:
   - asm-a and asm-b on generated programs of 100,000 and 1,000,000 lines,
@@ -50,25 +50,31 @@ def build():
 TIME = "/usr/bin/time"
 
 
-def run_once(cmd, cwd):
-    """(seconds, peak resident KiB) of one run; output is thrown away.
-    /usr/bin/time measures the program alone: the rusage of a child forked
-    from this script would count the script's own memory too."""
-    report = os.path.join(cwd, ".peak")
-    timed = [TIME, "-f", "%M", "-o", report] + cmd if os.access(TIME, os.X_OK) else cmd
+def seconds_of(cmd, cwd):
     with open(os.devnull, "wb") as null:
         start = time.perf_counter()
-        subprocess.run(timed, cwd=cwd, stdout=null, stderr=null)
-        seconds = time.perf_counter() - start
-    if timed is cmd:
-        return seconds, 0
+        subprocess.run(cmd, cwd=cwd, stdout=null, stderr=null)
+        return time.perf_counter() - start
+
+
+def peak_kib(cmd, cwd):
+    """Peak resident memory of one run, from /usr/bin/time: the rusage of a
+    child forked from this script would count the script's own memory too."""
+    if not os.access(TIME, os.X_OK):
+        return 0
+    report = os.path.join(cwd, ".peak")
+    with open(os.devnull, "wb") as null:
+        subprocess.run([TIME, "-f", "%M", "-o", report] + cmd, cwd=cwd, stdout=null, stderr=null)
     with open(report) as f:
-        return seconds, int(f.read().split()[-1])
+        return int(f.read().split()[-1])
 
 
 def measure(cmd, cwd, runs):
-    results = [run_once(cmd, cwd) for _ in range(runs)]
-    return statistics.median(r[0] for r in results), max(r[1] for r in results)
+    """Median seconds of several runs after one to warm the caches, and the
+    peak memory of one more."""
+    seconds_of(cmd, cwd)
+    times = [seconds_of(cmd, cwd) for _ in range(runs)]
+    return statistics.median(times), peak_kib(cmd, cwd)
 
 
 def write_lines(path, lines):
@@ -95,7 +101,7 @@ def label_sources(folder, count):
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=11)
     parser.add_argument("--keep", action="store_true", help="keep the generated inputs")
     args = parser.parse_args()
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,29 @@ TEST(several_files, lost_records_do_not_stop_the_run_but_fail_it) {
 }
 
 // Every file is closed after use: more files than a process may hold open.
+TEST(standard_streams, closed_or_broken_streams_never_cut_an_image) {
+    // 3000 one-byte blocks, each with a stray half byte: about 120 KB of
+    // warnings, more than the output buffer holds, so they are written while
+    // the image is still being made.
+    std::string text;
+    char line[32];
+    for (int address = 0x1000; address < 0x1000 + 3000; ++address) {
+        std::snprintf(line, sizeof line, "S104%04XABCFF\n", address);
+        text += line;
+    }
+    text += "S9030000FC\n";
+    const std::string image(3000, '\xAB');
+    harness::scratch_dir dir;
+    dir.write("A.S19", text);
+    std::string exe = harness::program("srec-bin");
+    harness::run("/bin/sh", {"-c", "'" + exe + "' A.S19 | head -c 1 >/dev/null"}, dir.path());
+    EXPECT_EQ(dir.read("A.bin"), image);
+    harness::run("/bin/sh", {"-c", "rm A.bin; '" + exe + "' A.S19 <&- >&- 2>&-; echo $? >closed"},
+                 dir.path());
+    EXPECT_EQ(dir.read("closed"), "0\n");
+    EXPECT_EQ(dir.read("A.bin"), image);
+}
+
 TEST(several_files, thousands_of_files) {
     harness::scratch_dir dir;
     const int count = 1500;

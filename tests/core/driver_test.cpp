@@ -521,6 +521,16 @@ TEST(Output, ABrokenPipeStillWritesTheWholeObjectFile) {
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"prog.asm", "prog.s19", "status"}));
 }
 
+TEST(Output, ClosedStandardStreamsNeverReachTheObjectFile) {
+    harness::scratch_dir dir;
+    dir.write("prog.asm", " ldaa later\nlater equ $10\n");
+    std::string exe = harness::program("asm-a");
+    harness::run_result r = harness::run(
+        "/bin/sh", {"-c", "'" + exe + "' prog.asm - s <&- >&- 2>&-; echo $? >status"}, dir.path());
+    EXPECT_EQ(dir.read("status"), "0\n");
+    EXPECT_EQ(dir.read("prog.s19"), s1(0, {0xB6, 0x00, 0x10}) + s9());
+}
+
 TEST(Output, FailedWritesToStandardOutputChangeNothing) {
     harness::scratch_dir dir;
     dir.write("prog.asm", " ldaa later\nlater equ $10\n");

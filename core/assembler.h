@@ -75,7 +75,7 @@ struct symbol_slot {
 
 // Reference lists of all symbols share one pool; index 0 is never a link.
 struct ref_link {
-    std::int32_t line;
+    std::uint32_t line;
     std::uint32_t next;
 };
 
@@ -89,10 +89,11 @@ struct source_reader {
 };
 
 struct assembler_state {
-    std::int32_t global_line = 0;
-    std::int32_t file_line = 0;
-    std::int32_t error_count = 0;
-    std::int32_t warning_count = 0;
+    // Line and diagnostic counters are 64-bit: no input can make them wrap.
+    std::int64_t global_line = 0;
+    std::int64_t file_line = 0;
+    std::int64_t error_count = 0;
+    std::int64_t warning_count = 0;
     char src_line[src_line_size] = {};
     std::size_t src_length = 0; // characters in src_line
     char label_text[label_size] = {};

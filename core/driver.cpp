@@ -310,7 +310,8 @@ int run(int argc, char **argv) {
     listing.put_dec(state.warning_count);
     listing.put('\n');
     remove_fwd_file();
-    return state.error_count > max_error_status ? max_error_status : state.error_count;
+    return state.error_count > max_error_status ? max_error_status
+                                                : static_cast<int>(state.error_count);
 }
 
 // What both passes start from: no counts, the location at 0, no entry point.

@@ -103,7 +103,11 @@ void process_statement() {
     if (has_label) define_symbol(state.label_text, state.location);
     if (state.cycles_on) state.line_cycles = entry->cycles;
     encode_instruction(static_cast<std::int16_t>(entry->opcode), entry->op_class);
-    if (state.cycles_on) state.cycle_total += state.line_cycles;
+    // The total is 32 bits and wraps, as the listing's "%d" shows it.
+    if (state.cycles_on)
+        state.cycle_total =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(state.cycle_total) +
+                                      static_cast<std::uint32_t>(state.line_cycles));
 }
 
 const opcode_entry *search_table(const opcode_entry *table, std::size_t count, const char *name) {

@@ -18,8 +18,8 @@ char *put_hex_digits(char *p, unsigned value, int digits) {
 }
 
 // "%0*d" for the line number, which never prints negative.
-char *put_line_number(char *p, std::uint32_t value) {
-    char digits[10];
+char *put_line_number(char *p, std::uint64_t value) {
+    char digits[20];
     int n = 0;
     do {
         digits[n++] = static_cast<char>('0' + value % 10);
@@ -56,7 +56,7 @@ char *put_cycle_field(char *p, int value) {
 
 void list_line() {
     char *const start = listing.room(line_room);
-    char *p = put_line_number(start, static_cast<std::uint32_t>(state.global_line));
+    char *p = put_line_number(start, static_cast<std::uint64_t>(state.global_line));
     *p++ = ' ';
     if (state.list_count != 0 || state.show_address) {
         p = put_hex_digits(p, state.stmt_start, 4);

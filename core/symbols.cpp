@@ -62,9 +62,9 @@ void grow_index() {
     }
 }
 
-std::uint32_t new_ref(std::int32_t line) {
+std::uint32_t new_ref(std::int64_t line) {
     if (state.refs.empty()) state.refs.push_back({0, 0}); // index 0 means "none"
-    state.refs.push_back({line, 0});
+    state.refs.push_back({static_cast<std::uint32_t>(line), 0});
     return static_cast<std::uint32_t>(state.refs.size() - 1);
 }
 

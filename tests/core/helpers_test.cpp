@@ -163,6 +163,17 @@ int run_in(const harness::scratch_dir &dir, std::vector<std::string> args) {
     return status;
 }
 
+TEST_F(Evaluation, CycleTotalWrapsAtThirtyTwoBits) {
+    // Far too many lines to assemble in a test; the total is set near its end.
+    std::strcpy(state.src_line, " swi");
+    state.src_length = 4;
+    state.cycles_on = true;
+    state.cycle_total = 2147483646;
+    ASSERT_EQ(split_line(), 1);
+    process_statement();
+    EXPECT_EQ(state.cycle_total, -2147483638); // 2147483646 + 12, modulo 2^32
+}
+
 TEST(RepeatedRuns, NothingCarriesOverBetweenRuns) {
     harness::scratch_dir dir;
     dir.write("a.asm", "foo equ 5\n fdb foo\n");

@@ -49,7 +49,7 @@ bool read_line() {
         // Plain stretches are copied whole; only CR, NUL and Ctrl-Z need a look.
         while (p < stop) {
             const unsigned char *q = p;
-            while (q < stop && (*q > ctrl_z || (*q != '\r' && *q != '\0' && *q != ctrl_z)))
+            while (q < stop && *q != '\r' && *q != '\0' && *q != ctrl_z)
                 ++q;
             if (!text_ended) line.append(reinterpret_cast<const char *>(p), q - p);
             if (q == stop) break;

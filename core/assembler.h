@@ -60,7 +60,6 @@ constexpr std::size_t mnemonic_size = 10;
 // be defined fits here, zero-padded, and names compare as two words.
 struct symbol_node {
     char name[label_size];
-    std::uint32_t hash;
     std::uint16_t value;
     std::uint32_t refs_head; // index into assembler_state::refs
     std::uint32_t refs_tail;

@@ -8,15 +8,27 @@ void check_object() {
     if (state.object.failed()) diag_fatal("Error writing object file");
 }
 
-char *hex_pair(char *p, unsigned value) {
-    static const char digits[] = "0123456789ABCDEF";
-    *p++ = digits[(value >> 4) & 0xF];
-    *p++ = digits[value & 0xF];
-    return p;
-}
-
-void put_hex_byte(std::uint16_t value) {
-    state.object.put_hex(low_byte(value), 2, true);
+// One record: type, count, address, data, checksum and CR LF, formatted in
+// place (at most 2 + 2 * 36 + 2 characters). The checksum is the one's
+// complement of the sum of the count, address and data bytes.
+void write_record(char type, std::uint16_t address, const std::uint8_t *data, int size) {
+    char *const start = state.object.room(80);
+    char *p = start;
+    *p++ = 'S';
+    *p++ = type;
+    unsigned count = static_cast<unsigned>(size) + 3;
+    unsigned sum = count + high_byte(address) + low_byte(address);
+    p = format_hex(p, count, 2, true);
+    p = format_hex(p, address, 4, true);
+    for (int i = 0; i < size; ++i) {
+        p = format_hex(p, data[i], 2, true);
+        sum += data[i];
+    }
+    p = format_hex(p, ~sum & 0xFF, 2, true);
+    *p++ = '\r';
+    *p++ = '\n';
+    state.object.commit(static_cast<std::size_t>(p - start));
+    check_object();
 }
 
 } // namespace
@@ -42,40 +54,14 @@ void flush_record() {
         state.rec_count = 0;
         return;
     }
-    // The record is formatted in place: "S1", count, address, data,
-    // checksum and CR LF, at most 2 + 2 * 36 + 2 characters.
-    char *const start = state.object.room(80);
-    char *p = start;
-    *p++ = 'S';
-    *p++ = '1';
-    std::uint16_t count = static_cast<std::uint16_t>(state.rec_count + 3);
-    unsigned sum = count + high_byte(state.rec_address) + low_byte(state.rec_address);
-    p = hex_pair(p, count);
-    p = hex_pair(p, high_byte(state.rec_address));
-    p = hex_pair(p, low_byte(state.rec_address));
-    for (int i = 0; i < state.rec_count; ++i) {
-        p = hex_pair(p, state.rec_bytes[i]);
-        sum += state.rec_bytes[i];
-    }
-    p = hex_pair(p, ~sum);
-    *p++ = '\r';
-    *p++ = '\n';
-    state.object.commit(static_cast<std::size_t>(p - start));
-    check_object();
+    write_record('1', state.rec_address, state.rec_bytes, state.rec_count);
     state.rec_address = state.location;
     state.rec_count = 0;
 }
 
 void write_end_record() {
-    out_stream &obj = state.object;
-    obj.put("S9", 2);
-    put_hex_byte(3);
-    put_hex_byte(high_byte(state.entry_point));
-    put_hex_byte(low_byte(state.entry_point));
-    put_hex_byte(static_cast<std::uint16_t>(
-        ~(3u + high_byte(state.entry_point) + low_byte(state.entry_point))));
-    obj.put("\r\n", 2);
+    write_record('9', state.entry_point, nullptr, 0);
     // A full disk often shows only here; report it before anything else is printed.
-    obj.flush();
+    state.object.flush();
     check_object();
 }

@@ -3,6 +3,34 @@
 #include <cerrno>
 #include <unistd.h>
 
+char *format_hex(char *p, std::uint32_t value, int digits, bool upper) {
+    const char *set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        *p++ = set[(value >> shift) & 0xF];
+    return p;
+}
+
+char *format_dec(char *p, std::int64_t value, int min_digits, int width) {
+    // Digits are formed from the right, then copied in one piece.
+    char digits[20];
+    int n = 0;
+    std::uint64_t v =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    int shown = (n > min_digits ? n : min_digits) + (value < 0 ? 1 : 0);
+    for (; shown < width; ++shown)
+        *p++ = ' ';
+    if (value < 0) *p++ = '-';
+    for (int zeros = min_digits - n; zeros > 0; --zeros)
+        *p++ = '0';
+    while (n > 0)
+        *p++ = digits[--n];
+    return p;
+}
+
 void out_stream::attach(int fd) {
     fd_ = fd;
     failed_ = false;
@@ -51,35 +79,18 @@ void out_stream::put(const char *text, std::size_t n) {
 }
 
 void out_stream::put_dec(std::int64_t value, int min_digits) {
-    // Digits are formed from the right, then written in one piece.
-    char tmp[48];
-    char *end = tmp + sizeof tmp, *p = end;
-    bool negative = value < 0;
-    std::uint64_t v =
-        negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    do {
-        *--p = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    while (end - p < min_digits && p > tmp + 1)
-        *--p = '0';
-    if (negative) *--p = '-';
-    put(p, static_cast<std::size_t>(end - p));
+    char *start = room(static_cast<std::size_t>(21 + min_digits));
+    commit(static_cast<std::size_t>(format_dec(start, value, min_digits) - start));
 }
 
 void out_stream::put_hex(std::uint32_t value, int digits, bool upper) {
-    const char *set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    if (capacity - len_ < 8) flush();
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-        buf_[len_++] = set[(value >> shift) & 0xF];
+    char *start = room(static_cast<std::size_t>(digits));
+    commit(static_cast<std::size_t>(format_hex(start, value, digits, upper) - start));
 }
 
 void out_stream::put_dec_right(std::int64_t value, int width) {
-    int digits = value < 0 ? 2 : 1;
-    for (std::int64_t v = value / 10; v != 0; v /= 10)
-        ++digits;
-    if (digits < width) put_blanks(static_cast<std::size_t>(width - digits));
-    put_dec(value);
+    char *start = room(static_cast<std::size_t>(22 + width));
+    commit(static_cast<std::size_t>(format_dec(start, value, 1, width) - start));
 }
 
 void out_stream::put_blanks(std::size_t n) {

@@ -6,12 +6,20 @@
 #include <cstdint>
 #include <cstring>
 
+// Formatting in place, for text built straight into a stream's buffer; each
+// gives the position after what it wrote.
+// value in digits hexadecimal digits ("%0*x", "%0*X").
+char *format_hex(char *p, std::uint32_t value, int digits, bool upper = false);
+// value in decimal with at least min_digits digits, zero-padded, right-aligned
+// in at least width columns ("%0*d", "%*d"); at most 21 + min_digits + width
+// characters.
+char *format_dec(char *p, std::int64_t value, int min_digits = 1, int width = 0);
+
 class out_stream {
   public:
     static constexpr std::size_t capacity = 1 << 16;
 
     void attach(int fd);
-    bool is_open() const { return fd_ >= 0; }
     // Writes what is buffered; false if any write so far has failed.
     bool flush();
     // Flushes and closes; false if any write failed (also at this last flush).

@@ -14,12 +14,13 @@ struct name_key {
     std::uint64_t word[2];
 };
 
-bool make_key(std::string_view name, name_key &key) {
-    if (name.size() >= label_size) return false; // longer than any label
+// The name has at most 15 characters.
+name_key key_of(std::string_view name) {
     char padded[label_size] = {};
     std::memcpy(padded, name.data(), name.size());
+    name_key key;
     std::memcpy(key.word, padded, label_size);
-    return true;
+    return key;
 }
 
 std::uint32_t key_hash(const name_key &key) {
@@ -101,6 +102,19 @@ void put_name_and_value(const symbol_node &node) {
     listing.put_hex(node.value, 4);
 }
 
+// What definitions and uses both see of a look-up: the node with its value
+// in found_value, or none, found_value 0 and, in pass 2, the error.
+symbol_node *found(const symbol_slot *slot) {
+    if (slot != nullptr && slot->hash != 0) {
+        symbol_node &node = state.symbols[slot->node];
+        state.found_value = node.value;
+        return &node;
+    }
+    state.found_value = 0;
+    if (state.pass_number == 2) diag_error("symbol Undefined on pass 2");
+    return nullptr;
+}
+
 } // namespace
 
 int define_symbol(const char *name, std::uint16_t value) {
@@ -108,7 +122,12 @@ int define_symbol(const char *name, std::uint16_t value) {
         diag_error("Illegal Symbol Name");
         return 0;
     }
-    if (symbol_node *node = lookup_symbol(name)) {
+    // Growing first keeps the free place found below valid for a new node.
+    if (2 * (state.symbols.size() + 1) > state.symbol_index.size()) grow_index();
+    name_key key = key_of(name); // labels and predefined names keep at most 15 characters
+    std::uint32_t hash = key_hash(key);
+    symbol_slot &slot = find_place(key, hash);
+    if (symbol_node *node = found(&slot)) {
         if (state.pass_number == 2) {
             if (node->value == value) return 1;
             diag_error("Phasing Error");
@@ -117,32 +136,19 @@ int define_symbol(const char *name, std::uint16_t value) {
         diag_error("Symbol Redefined");
         return 0;
     }
-    name_key key;
-    if (!make_key(name, key)) return 0;
-    if (2 * (state.symbols.size() + 1) > state.symbol_index.size()) grow_index();
-    std::uint32_t hash = key_hash(key);
-    find_place(key, hash) = {hash, static_cast<std::uint32_t>(state.symbols.size())};
+    slot = {hash, static_cast<std::uint32_t>(state.symbols.size())};
     symbol_node &node = state.symbols.emplace_back();
     std::memcpy(node.name, key.word, label_size);
-    node.hash = hash;
     node.value = value;
     node.refs_head = node.refs_tail = new_ref(state.global_line);
     return 1;
 }
 
 symbol_node *lookup_symbol(std::string_view name) {
-    name_key key;
-    if (!state.symbols.empty() && make_key(name, key)) {
-        const symbol_slot &slot = find_place(key, key_hash(key));
-        if (slot.hash != 0) {
-            symbol_node &node = state.symbols[slot.node];
-            state.found_value = node.value;
-            return &node;
-        }
-    }
-    state.found_value = 0;
-    if (state.pass_number == 2) diag_error("symbol Undefined on pass 2");
-    return nullptr;
+    // A name longer than any label can never have been defined.
+    if (state.symbol_index.empty() || name.size() >= label_size) return found(nullptr);
+    name_key key = key_of(name);
+    return found(&find_place(key, key_hash(key)));
 }
 
 void add_reference(symbol_node *node) {

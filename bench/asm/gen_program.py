@@ -60,9 +60,10 @@ def program(lines):
     return out
 
 
-def main():
+def main(program=program, doc=__doc__):
+    """Writes the program of LINES lines to OUTPUT, as both generators' usage says."""
     if len(sys.argv) != 3:
-        sys.exit(__doc__.strip())
+        sys.exit(doc.strip())
     lines = int(sys.argv[1])
     with open(sys.argv[2], "w", newline="\n") as f:
         f.write("\n".join(program(lines)) + "\n")

@@ -8,7 +8,7 @@ moves, jumps and data directives, and assembles without errors.
 usage: gen_program_b.py LINES OUTPUT
 """
 
-import sys
+import gen_program
 
 
 def block(k):
@@ -55,12 +55,5 @@ def program(lines):
     return out
 
 
-def main():
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    with open(sys.argv[2], "w") as f:
-        f.write("\n".join(program(int(sys.argv[1]))) + "\n")
-
-
 if __name__ == "__main__":
-    main()
+    gen_program.main(program, __doc__)

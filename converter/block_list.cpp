@@ -30,13 +30,13 @@ void add_node() {
     std::memcpy(node->hex_text, padded.data() + 8, text_size);
 }
 
+namespace {
+
 int compare_address(const block_node *node) {
     std::uint32_t here = node->load_address, next = node->next->load_address;
     if (here > next) return 1;
     return here < next ? -1 : 0;
 }
-
-namespace {
 
 // Cuts the run at the front of *rest and gives it in ascending order: the
 // longest ascending stretch, or a strictly descending one reversed (so that

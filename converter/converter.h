@@ -79,7 +79,6 @@ void read_records();
 std::uint32_t address_value(const char *digits); // 8 hex digits
 void add_node();
 void sort_list(block_node **head);
-int compare_address(const block_node *node);
 void free_list(block_node **head);
 
 // The image.
@@ -87,7 +86,6 @@ bool open_image(const std::string &name);
 void close_image();
 void abandon_image();
 void write_image(block_node *first);
-int decode_hex_pair(const char *text, unsigned char *byte);
 
 // Prints "what: description of error" on the error stream, after everything
 // printed so far on standard output.

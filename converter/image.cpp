@@ -58,20 +58,6 @@ void fill(std::uint64_t gap) {
     throw run_stop{status_failure};
 }
 
-// Decodes and writes the node's data; gives the number of bytes written.
-std::uint64_t put_hex(const block_node *node) {
-    const char *text = node->hex_text;
-    std::uint64_t written = 0;
-    unsigned char byte;
-    while (decode_hex_pair(text, &byte) == 0) {
-        if (buffer_full() && !flush_image()) put_hex_failed();
-        state.out_buf[state.out_len++] = byte;
-        ++written;
-        text += 2;
-    }
-    return written;
-}
-
 constexpr unsigned char text_end = 16;
 constexpr unsigned char not_hex = 17;
 
@@ -96,6 +82,33 @@ unsigned char digit_in_text(char c) {
         throw run_stop{status_fatal};
     }
     return meaning;
+}
+
+// 0 with the byte of the next two digits; 1 where the digits end.
+int decode_hex_pair(const char *text, unsigned char *byte) {
+    unsigned char high = digit_in_text(text[0]);
+    if (high == text_end) return 1;
+    unsigned char low = digit_in_text(text[1]);
+    if (low == text_end) {
+        std::printf("Warning: end of hex string on odd char.\n");
+        return 1;
+    }
+    *byte = static_cast<unsigned char>(high << 4 | low);
+    return 0;
+}
+
+// Decodes and writes the node's data; gives the number of bytes written.
+std::uint64_t put_hex(const block_node *node) {
+    const char *text = node->hex_text;
+    std::uint64_t written = 0;
+    unsigned char byte;
+    while (decode_hex_pair(text, &byte) == 0) {
+        if (buffer_full() && !flush_image()) put_hex_failed();
+        state.out_buf[state.out_len++] = byte;
+        ++written;
+        text += 2;
+    }
+    return written;
 }
 
 } // namespace
@@ -151,16 +164,4 @@ void write_image(block_node *first) {
         fill(write_addr - last_end);
         write_addr += put_hex(node);
     }
-}
-
-int decode_hex_pair(const char *text, unsigned char *byte) {
-    unsigned char high = digit_in_text(text[0]);
-    if (high == text_end) return 1;
-    unsigned char low = digit_in_text(text[1]);
-    if (low == text_end) {
-        std::printf("Warning: end of hex string on odd char.\n");
-        return 1;
-    }
-    *byte = static_cast<unsigned char>(high << 4 | low);
-    return 0;
 }

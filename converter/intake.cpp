@@ -51,7 +51,8 @@ bool read_line() {
             const unsigned char *q = p;
             while (q < stop && *q != '\r' && *q != '\0' && *q != ctrl_z)
                 ++q;
-            if (!text_ended) line.append(reinterpret_cast<const char *>(p), q - p);
+            if (!text_ended)
+                line.append(reinterpret_cast<const char *>(p), static_cast<std::size_t>(q - p));
             if (q == stop) break;
             if (*q == ctrl_z) {
                 state.in_ended = true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "output.h"
+#include "source_reader.h"
 
 // One row of an opcode table or of the directive table.
 struct opcode_entry {
@@ -78,73 +79,86 @@ struct ref_link {
     std::uint32_t next;
 };
 
-// A source file read as DOS text: CR bytes vanish, 0x1A ends the file.
-struct source_reader {
-    int fd = -1;
-    std::size_t pos = 0;
-    std::size_t len = 0;
-    bool at_end = false;
-    char buf[1 << 16];
-};
-
+// The one record of a run. Each group belongs to the file named beside it;
+// the others read it, and only the owner resets it.
 struct assembler_state {
-    // Line and diagnostic counters are 64-bit: no input can make them wrap.
-    std::int64_t global_line = 0;
-    std::int64_t file_line = 0;
-    std::int64_t error_count = 0;
-    std::int64_t warning_count = 0;
-    char src_line[src_line_size] = {};
-    std::size_t src_length = 0; // characters in src_line
-    char label_text[label_size] = {};
-    char mnemonic_text[mnemonic_size] = {};
-    char operand_text[src_line_size] = {};
-    std::size_t scan_pos = 0; // index into operand_text
-    std::uint16_t expr_value = 0;
-    bool expr_failed = false;
-    std::int16_t want_long = 0;
-    bool want_short = false;
-    // The last expression named a symbol not yet defined (pass 1) or consumed a
+    // The run and its counters (driver.cpp). Line and diagnostic counters are
+    // 64-bit: no input can make them wrap.
+    int arg_count = 0;              // the command line as main got it
+    char **arg_list = nullptr;      // argument 0 is the program
+    int source_count = 0;           // arguments 1..source_count are sources
+    int source_index = 0;           // the source being read, 1-based
+    int pass_number = 0;            // 1 or 2
+    std::int64_t global_line = 0;   // lines read in this pass, all files
+    std::int64_t file_line = 0;     // lines read in this file
+    std::int64_t error_count = 0;   // of this pass
+    std::int64_t warning_count = 0; // of this pass
+    source_reader source;           // the open source (source_reader.cpp)
+
+    // The current line and its fields (line_fields.cpp).
+    char src_line[src_line_size] = {};      // the line as read, without its line end
+    std::size_t src_length = 0;             // characters in src_line
+    char label_text[label_size] = {};       // label field, cut to 15 characters
+    char mnemonic_text[mnemonic_size] = {}; // mnemonic field, lower case
+    char operand_text[src_line_size] = {};  // operand field and what follows it
+    std::size_t scan_pos = 0;               // next character of operand_text to read
+    bool end_seen = false;                  // END ends the file being read
+
+    // The last expression's result (expressions.cpp).
+    std::uint16_t expr_value = 0; // modulo 65536
+    bool expr_failed = false;     // reported; the value is 0
+    std::int16_t want_long = 0;   // '>' or forward references: the long form
+    bool want_short = false;      // '<': the short form
+    // The expression named a symbol not yet defined (pass 1) or consumed a
     // forward-reference record (pass 2), whatever its prefix.
     bool expr_forward = false;
-    std::uint16_t location = 0;
-    std::uint16_t stmt_start = 0;
-    bool end_seen = false;
-    std::uint16_t entry_point = 0;
-    bool entry_set = false;
-    std::uint16_t found_value = 0;
-    int pass_number = 0;
-    int source_count = 0;
-    int source_index = 0;
-    source_reader *source = nullptr;
-    std::uint32_t fwd_next_file = 0;
-    std::uint32_t fwd_next_line = 0;
-    int arg_count = 0;
-    char **arg_list = nullptr;
-    int rec_count = 0;
-    std::uint8_t rec_bytes[32] = {};
-    std::uint16_t rec_address = 0;
-    bool listing_on = false;
-    bool show_address = false;
-    int list_count = 0;
-    std::uint8_t list_bytes[64] = {};
+    std::uint16_t found_value = 0; // value of the symbol last looked up
+
+    // Location and entry point (emission.cpp, directives.cpp).
+    std::uint16_t location = 0;    // address of the next byte
+    std::uint16_t stmt_start = 0;  // location at the start of the statement ('*')
+    std::uint16_t entry_point = 0; // address of the S9 record
+    bool entry_set = false;        // END gave the entry point
+
+    // The listing (listing.cpp, directives.cpp).
+    bool listing_on = false;          // "nol" and OPT turn it off and on
+    bool show_address = false;        // list the location even without bytes
+    bool hide_line = false;           // this line is not listed (PAGE)
+    int list_count = 0;               // bytes of this line kept for the listing
+    std::uint8_t list_bytes[64] = {}; // the first 64 bytes of this line
+    int page_number = 2;              // of the next page header
+    bool symtab_on = false;           // print the symbol table at the end
+    bool xref_on = false;             // print the cross-reference at the end
+
+    // Cycle counts (line_fields.cpp, listing.cpp).
+    bool cycles_on = false;       // "c" and OPT C count, "noc" stops
+    std::int16_t line_cycles = 0; // of the current instruction
+    std::int32_t cycle_total = 0; // wraps at 32 bits
+    // OPT on this line turned counting off (1) with the listing on (2): the
+    // total is printed after the line.
     int cycle_note_mask = 0;
-    bool cycles_on = false;
-    std::int16_t line_cycles = 0;
-    std::int32_t cycle_total = 0;
-    bool symtab_on = false;
-    bool hide_line = false;
-    int page_number = 2;
-    bool xref_on = false;
-    out_stream object;
-    int fwd_handle = -1;
-    out_stream fwd_out; // pass-1 records, buffered
-    std::size_t fwd_in_pos = 0;
-    std::size_t fwd_in_len = 0;
-    unsigned char fwd_in[1 << 12];
-    std::string object_name;
-    // Symbols in the order of definition, so those defined together share
-    // cache lines; a power-of-two index at most half full, for look-ups in
-    // every order of definition; one pool of reference links (index 0 unused).
+
+    // The object file and its pending S1 record (emission.cpp).
+    out_stream object;               // the .s19 file
+    std::string object_name;         // named after the first source
+    int rec_count = 0;               // bytes in rec_bytes
+    std::uint8_t rec_bytes[32] = {}; // data of the pending S1 record
+    std::uint16_t rec_address = 0;   // load address of rec_bytes[0]
+
+    // The forward-reference file (forward_refs.cpp): written in pass 1,
+    // read back in pass 2 one record ahead.
+    int fwd_handle = -1;             // nameless file: nothing is left behind
+    out_stream fwd_out;              // pass-1 records, buffered
+    std::size_t fwd_in_pos = 0;      // next unread byte of fwd_in
+    std::size_t fwd_in_len = 0;      // bytes of fwd_in filled
+    unsigned char fwd_in[1 << 12];   // pass-2 read buffer
+    std::uint32_t fwd_next_file = 0; // the next record, 0 when none is left
+    std::uint32_t fwd_next_line = 0;
+
+    // The symbols (symbols.cpp), in the order of definition, so those defined
+    // together share cache lines; a power-of-two index at most half full, for
+    // look-ups in every order of definition; one pool of reference links
+    // (index 0 unused).
     std::vector<symbol_node> symbols;
     std::vector<symbol_slot> symbol_index;
     std::vector<ref_link> refs;
@@ -155,9 +169,6 @@ extern out_stream listing; // standard output
 
 // Driver and diagnostics.
 int assemble_main(int argc, char **argv);
-void init_pass1();
-void init_pass2();
-void assemble_file();
 [[noreturn]] void diag_fatal(const char *message);
 void diag_error(const char *message);
 void diag_warning(const char *message);
@@ -167,7 +178,6 @@ void diag_note(const char *message);
 int split_line();
 void process_statement();
 const opcode_entry *find_mnemonic(const char *name);
-const opcode_entry *search_table(const opcode_entry *table, std::size_t count, const char *name);
 extern const opcode_entry directive_table[];
 extern const std::size_t directive_count;
 
@@ -254,18 +264,21 @@ void release_symbols();
 void open_fwd_file();
 void record_fwd_ref();
 void rewind_fwd_file();
-void next_fwd_ref();
+// In pass 2: true, and the record consumed, when the next record is for the
+// line being read.
+bool take_due_fwd_ref();
 void remove_fwd_file();
 
 // Expressions. bracket_ends lets one evaluation also stop at ']'.
 int evaluate_expression(bool bracket_ends = false);
-std::uint16_t read_term();
 inline bool is_operator(char c) {
     return c == '+' || c == '-' || c == '*' || c == '/' || c == '&' || c == '%' || c == '|' ||
            c == '^';
 }
 
 // Code emission and the object file.
+// Names the object file after the first source and creates it.
+void open_object_file();
 void emit_byte(std::uint16_t value);
 void emit_word(std::uint16_t value);
 void flush_record();

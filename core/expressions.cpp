@@ -38,14 +38,9 @@ std::uint16_t read_symbol() {
         state.expr_forward = true;
         if (!state.want_short) ++state.want_long;
     }
-    // Records are matched per line: the first symbol terms of a noted line
-    // each consume one, whichever symbol the note was written for.
-    if (state.pass_number == 2 &&
-        static_cast<std::uint32_t>(state.global_line) == state.fwd_next_line &&
-        static_cast<std::uint32_t>(state.source_index) == state.fwd_next_file) {
+    if (state.pass_number == 2 && take_due_fwd_ref()) {
         state.expr_forward = true;
         if (!state.want_short) ++state.want_long;
-        next_fwd_ref();
     }
     return value;
 }
@@ -73,8 +68,6 @@ std::uint16_t combine(char op, std::uint16_t left, std::uint16_t right) {
     default: return left ^ right;
     }
 }
-
-} // namespace
 
 std::uint16_t read_term() {
     state.expr_failed = false;
@@ -132,6 +125,8 @@ std::uint16_t read_term() {
     }
     return negate ? static_cast<std::uint16_t>(0 - value) : value;
 }
+
+} // namespace
 
 int evaluate_expression(bool bracket_ends) {
     state.want_short = false;

@@ -34,7 +34,8 @@ int get_u32(std::uint32_t &v) {
         }
         b = state.fwd_in[state.fwd_in_pos++];
     }
-    v = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+    v = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+        static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
     return 1;
 }
 
@@ -80,8 +81,14 @@ void rewind_fwd_file() {
     load_record("Unable2 to read forward ref file", "Unable3 to read forward ref file");
 }
 
-void next_fwd_ref() {
+// Records are matched per line: the first symbol terms of a noted line
+// each consume one, whichever symbol the note was written for.
+bool take_due_fwd_ref() {
+    if (static_cast<std::uint32_t>(state.global_line) != state.fwd_next_line ||
+        static_cast<std::uint32_t>(state.source_index) != state.fwd_next_file)
+        return false;
     load_record("Unable6 to read forward ref file", "Unable7 to read forward ref file");
+    return true;
 }
 
 void remove_fwd_file() {

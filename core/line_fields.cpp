@@ -110,6 +110,9 @@ void process_statement() {
                                       static_cast<std::uint32_t>(state.line_cycles));
 }
 
+namespace {
+
+// Bisection on the names' texts, for a table with a name too long to pack.
 const opcode_entry *search_table(const opcode_entry *table, std::size_t count, const char *name) {
     std::size_t lo = 0, hi = count;
     while (lo < hi) {
@@ -123,8 +126,6 @@ const opcode_entry *search_table(const opcode_entry *table, std::size_t count, c
     }
     return nullptr;
 }
-
-namespace {
 
 // A name of up to eight bytes packed big-endian and zero-padded: such words
 // compare as numbers in the byte order of the names, so the bisection below

@@ -15,6 +15,14 @@ enum operand_mode { mode_immediate = 0, mode_indexed = 1, mode_memory = 2 };
 
 constexpr std::uint16_t opcode_jsr = 0x8D;
 
+// A row's stored opcode is its immediate form, or where that form would be;
+// the memory forms lie at fixed distances above it. Indexed-or-extended rows
+// store the indexed form, so their extended form lies form_extended -
+// form_indexed above that.
+constexpr std::uint16_t form_direct = 0x10;
+constexpr std::uint16_t form_indexed = 0x20;
+constexpr std::uint16_t form_extended = 0x30;
+
 } // namespace
 
 constexpr opcode_entry target_opcodes[] = {
@@ -187,18 +195,18 @@ void encode_general(std::uint16_t opcode, int mode) {
         return;
     case mode_indexed:
         state.line_cycles += 3;
-        encode_indexed(opcode + 0x20);
+        encode_indexed(opcode + form_indexed);
         return;
     case mode_memory: {
         evaluate_expression();
         std::int16_t value = as_signed(state.expr_value);
         bool direct = !state.want_long && (state.want_short || (value >= 0 && value <= 255));
         if (direct) {
-            emit_byte(opcode + 0x10);
+            emit_byte(opcode + form_direct);
             emit_byte(low_byte(state.expr_value));
             state.line_cycles += 1;
         } else {
-            emit_byte(opcode + 0x30);
+            emit_byte(opcode + form_extended);
             emit_word(state.expr_value);
             state.line_cycles += 2;
         }
@@ -247,7 +255,7 @@ void encode_instruction(std::int16_t opcode, std::int16_t op_class) {
             return;
         }
         evaluate_expression();
-        emit_byte(op + 0x10);
+        emit_byte(op + (form_extended - form_indexed));
         emit_word(state.expr_value);
         return;
     case cls_word_immediate:

@@ -94,13 +94,19 @@ constexpr opcode_entry target_opcodes[] = {
 static_assert(table_is_sorted(target_opcodes), "find_mnemonic bisects the opcode table");
 const std::size_t target_opcode_count = std::size(target_opcodes);
 
+namespace {
+
+// A row's stored opcode is its indirect-through-X form; the other forms set
+// these bits.
+constexpr std::uint16_t form_immediate = 0x08;
+constexpr std::uint16_t form_indirect_y = 0x10;
+constexpr std::uint16_t form_direct = 0x18;
+
 void emit_three_bytes(std::uint16_t first, std::uint16_t second, std::uint16_t third) {
     emit_byte(first);
     emit_byte(second);
     emit_byte(third);
 }
-
-namespace {
 
 int choose_operand_mode() {
     char first = state.operand_text[0];
@@ -127,7 +133,7 @@ void encode_indirect(std::uint16_t opcode) {
     if (state.expr_value == location_x) {
         emit_byte(opcode);
     } else if (state.expr_value == location_y) {
-        emit_byte(opcode | 0x10);
+        emit_byte(opcode | form_indirect_y);
     } else {
         diag_error("Operand must be X or Y register");
         emit_byte(opcode);
@@ -145,7 +151,7 @@ void encode_direct(std::uint16_t opcode) {
             return;
         }
     }
-    emit_byte(opcode | 0x18);
+    emit_byte(opcode | form_direct);
     emit_byte(low_byte(value));
 }
 
@@ -154,7 +160,7 @@ void encode_general(std::uint16_t opcode, int mode) {
     case mode_immediate:
         take_char();
         evaluate_expression();
-        emit_byte(opcode | 0x08);
+        emit_byte(opcode | form_immediate);
         emit_byte(low_byte(state.expr_value));
         return;
     case mode_indirect: encode_indirect(opcode); return;
@@ -204,7 +210,7 @@ void encode_bit(std::uint16_t opcode, bool branches) {
         diag_error("Bit Number must be 0-7");
         return;
     }
-    emit_byte(opcode + bit);
+    emit_byte(static_cast<std::uint16_t>(opcode + bit));
     expect_comma(diag_error);
     evaluate_expression();
     emit_byte(low_byte(state.expr_value));

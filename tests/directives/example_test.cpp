@@ -1,8 +1,10 @@
 // The shipped target A examples: they assemble without a message, the
-// monitor's object file holds bytes worked out by hand for chosen lines,
-// every record is sound, and srec-bin makes the same memory image.
+// monitor's object file and the arithmetic example's listing hold bytes worked
+// out by hand for chosen lines, every record is sound, and srec-bin makes the
+// same memory image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -138,6 +140,82 @@ TEST(tour_example, shows_every_directive_and_assembles_without_messages) {
     srecord::image img = srecord::read(a.object);
     EXPECT_EQ(img.problems, std::vector<std::string>{});
     EXPECT_EQ(img.entry, 0x200);
+}
+
+struct listed_line {
+    int address;
+    expect::bytes code;
+    int cycles; // 0 for a directive
+    const char *source;
+};
+
+// Worked out by hand from the instruction rules; in file order, so a line that
+// occurs more than once is the first one after the line before it.
+const listed_line arith16_lines[] = {
+    {0xc000, {0x8e, 0x00, 0xff}, 3, "start   lds     #stack"},
+    {0xc003, {0xce, 0xc0, 0x73}, 3, "        ldx     #table"},
+    {0xc006, {0xbd, 0xc0, 0x2a}, 9, "        jsr     sum16           D = sum of the table"},
+    {0xc009, {0xdd, 0x40}, 4, "        std     sum"},
+    {0xc019, {0xcc, 0x03, 0xe8}, 3, "        ldd     #scale"},
+    {0xc02a, {0x3c}, 4, "sum16   pshx"},
+    {0xc033, {0xdc, 0x4e}, 4, "sum_lp  ldd     acc"},
+    {0xc035, {0xe3, 0x00}, 7, "        addd    0,x"},
+    {0xc03b, {0x3a}, 3, "        abx"},
+    {0xc03c, {0x7a, 0x00, 0x52}, 6, "        dec     count"},
+    {0xc03f, {0x26, 0xf2}, 4, "        bne     sum_lp"},
+    {0xc043, {0x38}, 5, "        pulx"},
+    {0xc045, {0x04}, 3, "mean8   lsrd"},
+    {0xc049, {0xdd, 0x50}, 4, "times10 std     tmp"},
+    {0xc04d, {0xd3, 0x50}, 5, "        addd    tmp"},
+    {0xc04f, {0x05}, 3, "        lsld                    the same instruction as asld"},
+    {0xc051, {0x96, 0x49}, 3, "mul16   ldaa    m_a+1"},
+    {0xc055, {0x3d}, 10, "        mul"},
+    {0xc06d, {0x5a}, 2, "pause   decb"},
+    {0xc06e, {0x21, 0xfd}, 3, "        brn     pause"},
+    {0xc070, {0x26, 0xfb}, 4, "        bne     pause"},
+    {0xc073,
+     {0x00, 0x64, 0x00, 0xc8, 0x01, 0x2c, 0x01, 0x90, 0x01, 0xf4, 0x02, 0x58, 0x02, 0xbc, 0x03,
+      0x20},
+     0,
+     "table   fdb     100,200,300,400,500,600,700,800"},
+    {0xfffe, {0xc0, 0x00}, 0, "        fdb     start           reset vector"},
+};
+
+TEST(arith16_example, lists_the_hand_checked_lines_with_their_cycles) {
+    harness::scratch_dir dir;
+    assembled a = assemble_example(dir, "arith16.asm", {"-", "c", "nocre"});
+    expect_clean_run(a, "arith16.asm");
+    const std::vector<std::string> source = harness::lines(example_text("arith16.asm"));
+    const std::vector<std::string> listing = harness::lines(a.run.out);
+    std::size_t from = 0;
+    for (const listed_line &l : arith16_lines) {
+        SCOPED_TRACE(l.source);
+        auto at =
+            std::find(source.begin() + static_cast<std::ptrdiff_t>(from), source.end(), l.source);
+        ASSERT_NE(at, source.end()) << "not in the example";
+        from = static_cast<std::size_t>(at - source.begin()) + 1;
+        for (const std::string &want : harness::lines(
+                 expect::list(static_cast<int>(from), l.address, l.code, l.source, l.cycles)))
+            EXPECT_NE(std::find(listing.begin(), listing.end(), want), listing.end()) << want;
+    }
+}
+
+TEST(arith16_example, object_holds_code_table_and_vector_only) {
+    harness::scratch_dir dir;
+    assembled a = assemble_example(dir, "arith16.asm", {"-", "nol", "nocre"});
+    srecord::image img = srecord::read(a.object);
+    ASSERT_EQ(img.problems, std::vector<std::string>{});
+    EXPECT_EQ(img.entry, 0xc000);
+    // The code and the table fill $C000-$C082 without a gap; RAM gets no byte.
+    std::vector<std::uint32_t> addresses;
+    for (const auto &cell : img.memory)
+        addresses.push_back(cell.first);
+    std::vector<std::uint32_t> want;
+    for (std::uint32_t at = 0xc000; at <= 0xc082; ++at)
+        want.push_back(at);
+    want.push_back(0xfffe);
+    want.push_back(0xffff);
+    EXPECT_EQ(addresses, want);
 }
 
 } // namespace

@@ -129,6 +129,9 @@ TEST(Encoding, FormsOfEachClass) {
             {"sts <$1280", "9F 80", 5, ""},
             {"sts 0,x", "AF 00", 7, ""},
             {"sts >$80", "BF 00 80", 6, ""},
+            {"std $12", "DD 12", 4, ""},
+            {"std ,x", "ED 00", 6, ""},
+            {"std >$12", "FD 00 12", 5, ""},
             // word immediate
             {"ldx #$1234", "CE 12 34", 3, ""},
             {"ldx $12", "DE 12", 4, ""},
@@ -139,6 +142,14 @@ TEST(Encoding, FormsOfEachClass) {
             {"subd $20", "93 20", 4, ""},
             {"subd 1,x", "A3 01", 6, ""},
             {"subd $300", "B3 03 00", 5, ""},
+            {"addd #$1234", "C3 12 34", 4, ""},
+            {"addd $12", "D3 12", 5, ""},
+            {"addd 7,x", "E3 07", 7, ""},
+            {"addd $1234", "F3 12 34", 6, ""},
+            {"ldd #-2", "CC FF FE", 3, ""},
+            {"ldd $80", "DC 80", 4, ""},
+            {"ldd 5,x", "EC 05", 6, ""},
+            {"ldd $100", "FC 01 00", 5, ""},
             // indexed or extended
             {"jmp 0,x", "6E 00", 4, ""},
             {"jmp $1234", "7E 12 34", 3, ""},
@@ -156,11 +167,19 @@ TEST(Encoding, FormsOfEachClass) {
             {"wai", "3E", 9, ""},
             {"tsx #5,x junk", "30", 4, ""},
             {"psha ,y", "36", 4, ""},
+            {"abx", "3A", 3, ""},
+            {"asld", "05", 3, ""},
+            {"lsld", "05", 3, ""},
+            {"lsrd", "04", 3, ""},
+            {"mul", "3D", 10, ""},
+            {"pshx", "3C", 4, ""},
+            {"pulx #1", "38", 5, ""},
             // relative
             {"bsr *+2", "8D 00", 8, ""},
             {"bne *-2", "26 FC", 4, ""},
             {"beq *+129", "27 7F", 4, ""},
             {"bcc *-126", "24 80", 4, ""},
+            {"brn *+2", "21 00", 3, ""},
         },
         "X equ 5", harness::lines(expect::list(1, 5, {}, "X equ 5")).front());
 }
@@ -260,6 +279,16 @@ INSTANTIATE_TEST_SUITE_P(
             "AcrossTheWrapForward", " org $FFF0\n nop\n bra $0060\n", {0x20, 0x6D}, 0xFFF1, false},
         branch_case{
             "AcrossTheWrapBackward", " org $0010\n nop\n bra $FFA0\n", {0x20, 0x8D}, 0x0011, false},
+        branch_case{"NeverBranchForwardPlus128",
+                    " org $1000\n nop\n brn there\n rmb 128\nthere nop\n",
+                    {0x21, 0xFE},
+                    0x1001,
+                    true},
+        branch_case{"NeverBranchBackwardMinus128",
+                    " org $1000\nback rmb 126\n brn back\n",
+                    {0x21, 0x80},
+                    0x107E,
+                    false},
         branch_case{"SelfBranch", " org $1000\n nop\n bvs *\n", {0x29, 0xFE}, 0x1001, false}),
     [](const ::testing::TestParamInfo<branch_case> &info) { return std::string(info.param.name); });
 

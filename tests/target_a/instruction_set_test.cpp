@@ -92,10 +92,10 @@ TEST(InstructionSet, UpperAndMixedCaseMnemonicsAreTheSame) {
 }
 
 TEST(InstructionSet, NoImmediateClassRefusesHashInPassOne) {
-    asm_a::outcome r = asm_a::assemble(" jsr #1\n staa #5\n stab #5\n sts #5\n stx #5\n");
-    EXPECT_EQ(r.status, 5);
+    asm_a::outcome r = asm_a::assemble(" jsr #1\n staa #5\n stab #5\n sts #5\n stx #5\n std #1\n");
+    EXPECT_EQ(r.status, 6);
     std::vector<std::string> want;
-    for (int n = 1; n <= 5; ++n)
+    for (int n = 1; n <= 6; ++n)
         want.push_back("  p.asm," + std::to_string(n) + ":  Error -> Immediate Addressing Illegal");
     EXPECT_EQ(asm_a::diagnostics(r.out), want);
     EXPECT_EQ(r.out.find("Assembling"), std::string::npos);

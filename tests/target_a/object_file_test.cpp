@@ -131,6 +131,14 @@ INSTANTIATE_TEST_SUITE_P(
                         s1(0, bytes(digits40.begin() + 24, digits40.end())) + end_record},
         object_case{"FullRecordEndingAtTheWrap", " org $FFE0\n zmb 32\n fcb 9\n",
                     s1(0xFFE0, repeat(0, 32)) + s1(0, {9}) + end_record},
+        // Pass 1 cannot know far, so its uses take the extended form in both
+        // passes; near is known and stays direct, and so does far under '<'.
+        object_case{
+            "ForwardWordOperandsTakeTheExtendedForm",
+            "near equ $20\n ldd near\n addd far\n std far\n ldd <far\n"
+            "after nop\n fdb after\nfar equ $10\n",
+            s1(0, {0xDC, 0x20, 0xF3, 0x00, 0x10, 0xFD, 0x00, 0x10, 0xDC, 0x10, 0x01, 0x00, 0x0A}) +
+                end_record},
         object_case{"InstructionAcrossTheWrap", " org $FFFE\n ldx #$1234\n",
                     s1(0xFFFE, {0xCE, 0x12}) + s1(0, {0x34}) + end_record}),
     [](const ::testing::TestParamInfo<object_case> &info) { return std::string(info.param.name); });

@@ -66,9 +66,30 @@ void convert_file(const char *name, int file_count) {
     free_list(&state.head_p);
 }
 
+void print_help() {
+    std::printf("Usage:  srec-bin FILE...\n"
+                "Turns each S-record file (its name containing .s19) into a flat binary\n"
+                "image named after it with .bin: the bytes of its data records in address\n"
+                "order from the lowest address, the holes between them filled with 0xFF.\n"
+                "\n"
+                "  -h, --help     print this help and exit\n"
+                "  -V, --version  print the version and exit\n"
+                "\n"
+                "The manual: man srec-bin\n");
+}
+
 int convert_main(int argc, char **argv) {
     if (argc < 2) {
         std::printf("Usage:  %s:  filename(s)\n", argc > 0 ? argv[0] : "srec-bin");
+        return 0;
+    }
+    // Alone on the command line, before any file is looked at.
+    if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+        print_help();
+        return 0;
+    }
+    if (argc == 2 && (!std::strcmp(argv[1], "--version") || !std::strcmp(argv[1], "-V"))) {
+        std::printf("srec-bin " TOOLS_VERSION "\n");
         return 0;
     }
     int file_count = argc - 1;

@@ -79,21 +79,31 @@ struct ref_link {
     std::uint32_t next;
 };
 
+// A source as pass 1 opened and read it, for pass 2 to find it unchanged.
+struct source_record {
+    file_identity identity;
+    std::int64_t lines = 0;
+};
+
 // The one record of a run. Each group belongs to the file named beside it;
 // the others read it, and only the owner resets it.
 struct assembler_state {
     // The run and its counters (driver.cpp). Line and diagnostic counters are
     // 64-bit: no input can make them wrap.
-    int arg_count = 0;              // the command line as main got it
-    char **arg_list = nullptr;      // argument 0 is the program
-    int source_count = 0;           // arguments 1..source_count are sources
-    int source_index = 0;           // the source being read, 1-based
-    int pass_number = 0;            // 1 or 2
-    std::int64_t global_line = 0;   // lines read in this pass, all files
-    std::int64_t file_line = 0;     // lines read in this file
-    std::int64_t error_count = 0;   // of this pass
-    std::int64_t warning_count = 0; // of this pass
-    source_reader source;           // the open source (source_reader.cpp)
+    const char *program_name = "asm";   // "asm-a" or "asm-b"
+    int arg_count = 0;                  // the command line as main got it
+    char **arg_list = nullptr;          // argument 0 is the program
+    int source_count = 0;               // arguments 1..source_count are sources
+    int source_index = 0;               // the source being read, 1-based
+    int pass_number = 0;                // 1 or 2
+    std::int64_t global_line = 0;       // lines read in this pass, all files
+    std::int64_t file_line = 0;         // lines read in this file
+    std::int64_t error_count = 0;       // of this pass
+    std::int64_t warning_count = 0;     // of this pass
+    bool gnu_form = false;              // diagnostics in the GNU form on standard error
+    std::string held_diagnostics;       // GNU-form lines of pass 1, until it ends
+    source_reader source;               // the open source (source_reader.cpp)
+    std::vector<source_record> sources; // each source as pass 1 found it, by index
 
     // The current line and its fields (line_fields.cpp).
     char src_line[src_line_size] = {};      // the line as read, without its line end
@@ -141,6 +151,8 @@ struct assembler_state {
     // The object file and its pending S1 record (emission.cpp).
     out_stream object;               // the .s19 file
     std::string object_name;         // named after the first source
+    std::string object_folder;       // its folder, "" or ending in a separator
+    std::string object_temporary;    // written there, renamed at the end
     int rec_count = 0;               // bytes in rec_bytes
     std::uint8_t rec_bytes[32] = {}; // data of the pending S1 record
     std::uint16_t rec_address = 0;   // load address of rec_bytes[0]
@@ -168,8 +180,10 @@ extern assembler_state state;
 extern out_stream listing; // standard output
 
 // Driver and diagnostics.
-int assemble_main(int argc, char **argv);
-[[noreturn]] void diag_fatal(const char *message);
+// program_name names the program in messages that belong to no line.
+int assemble_main(int argc, char **argv, const char *program_name = "asm");
+// system_error: the error number of the system call that failed, 0 for none.
+[[noreturn]] void diag_fatal(const char *message, int system_error = 0);
 void diag_error(const char *message);
 void diag_warning(const char *message);
 void diag_note(const char *message);
@@ -282,7 +296,10 @@ void open_object_file();
 void emit_byte(std::uint16_t value);
 void emit_word(std::uint16_t value);
 void flush_record();
+// Writes the S9 record and puts the object file in place.
 void write_end_record();
+// Removes the unfinished object file: the run failed.
+void discard_object_file();
 
 // Directives.
 void run_directive(std::uint16_t code);

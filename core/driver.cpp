@@ -5,9 +5,9 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <unistd.h>
 
 #include "assembler.h"
+#include "platform.h"
 
 assembler_state state;
 out_stream listing;
@@ -22,6 +22,33 @@ constexpr int exit_fatal = 255;
 // 255 is the fatal stop, and a count of 256 must not read as success.
 constexpr int max_error_status = 254;
 
+// With "gnu", diagnostics go to standard error, one line each.
+out_stream gnu_stream;
+
+// A GNU-form line; pass 1 holds its lines, for they count only when pass 1
+// fails (pass 2 does not run then and will not repeat them).
+void put_gnu_line(const std::string &line) {
+    if (state.pass_number == 1)
+        state.held_diagnostics += line;
+    else
+        gnu_stream.put(line.data(), line.size());
+}
+
+void put_gnu_diagnostic(const char *kind, const char *message) {
+    put_gnu_line(std::string(state.arg_list[state.source_index]) + ':' +
+                 std::to_string(state.file_line) + ": " + kind + ": " + message + '\n');
+}
+
+// A message that belongs to no line.
+void put_gnu_program_message(const char *kind, const std::string &message) {
+    put_gnu_line(std::string(state.program_name) + ": " + kind + ": " + message + '\n');
+}
+
+void write_held_diagnostics() {
+    gnu_stream.put(state.held_diagnostics.data(), state.held_diagnostics.size());
+    state.held_diagnostics.clear();
+}
+
 void print_location_prefix() {
     listing.put("  ");
     listing.put(state.arg_list[state.source_index]);
@@ -30,11 +57,24 @@ void print_location_prefix() {
     listing.put(":  ");
 }
 
+// The system's description goes to the error stream only when a system call
+// failed (error_number not 0), so no stale error is ever shown.
 void report_fatal(const char *message, int error_number) {
+    if (state.gnu_form) {
+        write_held_diagnostics();
+        std::string line = std::string(state.program_name) + ": fatal error: " + message;
+        if (error_number != 0) line += std::string(": ") + std::strerror(error_number);
+        line += '\n';
+        gnu_stream.put(line.data(), line.size());
+        gnu_stream.flush();
+        return;
+    }
     // Standard output first, so a merged stream shows the lines in order.
     listing.flush();
-    std::string report = std::string("fatal:  perror: ") + std::strerror(error_number) + "\n";
-    [[maybe_unused]] ssize_t written = ::write(2, report.data(), report.size());
+    if (error_number != 0) {
+        std::string report = std::string("fatal:  perror: ") + std::strerror(error_number) + "\n";
+        write_file(2, report.data(), report.size());
+    }
     listing.put(message);
     listing.put('\n');
     listing.flush();
@@ -58,10 +98,14 @@ void apply_option(const char *word) {
         state.symtab_on = true;
     } else if (std::strcmp(word, "nocre") == 0) {
         state.xref_on = false;
+    } else if (std::strcmp(word, "gnu") == 0) {
+        // Taken before the run began.
     } else if (word[0] != '\0') {
+        if (state.gnu_form)
+            diag_fatal((std::string("Unrecognized option on command line: ") + word).c_str());
         listing.put("\nUnrecognized option on command line\n");
         listing.put("Valid options are:\n");
-        diag_fatal("      nol  c  noc  s  nocre\n\n");
+        diag_fatal("      nol  c  noc  s  nocre  gnu\n\n");
     }
 }
 
@@ -99,6 +143,7 @@ void assemble_file() {
         ++state.file_line;
         state.show_address = false;
         state.hide_line = false;
+        if (state.source.line_too_long) diag_warning("Line too long");
         if (split_line()) process_statement();
         if (state.pass_number == 2 && state.listing_on && !state.hide_line) list_line();
         if (state.cycle_note_mask == 3) print_cycle_total();
@@ -110,20 +155,36 @@ void assemble_file() {
     flush_record();
 }
 
+[[noreturn]] void source_changed() {
+    diag_fatal("Source file changed during assembly");
+}
+
+// Pass 1 notes each source as it found it; pass 2 must read the same files,
+// unchanged, or its bytes would not match the sizes pass 1 gave the labels.
 void run_pass(bool announce) {
     state.source_index = 0;
     state.global_line = 0;
     for (int i = 1; i <= state.source_count; ++i) {
         state.source_index = i;
         const char *name = state.arg_list[i];
-        if (!open_source(name)) {
-            if (state.pass_number == 1) {
+        source_record &noted = state.sources[static_cast<std::size_t>(i)];
+        file_identity opened;
+        if (!open_source(name, opened)) {
+            if (state.pass_number == 2) source_changed();
+            if (state.gnu_form) {
+                put_gnu_program_message("error", std::string("can't open ") + name);
+            } else {
                 listing.put("as: can't open ");
                 listing.put(name);
                 listing.put('\n');
             }
+            ++state.error_count;
             continue;
         }
+        if (state.pass_number == 1)
+            noted.identity = opened;
+        else if (!same_file_state(opened, noted.identity))
+            source_changed();
         if (announce) {
             listing.put("\n  Assembling ");
             listing.put(name);
@@ -132,6 +193,14 @@ void run_pass(bool announce) {
         state.file_line = 0;
         state.end_seen = false;
         assemble_file();
+        if (state.pass_number == 1) {
+            noted.lines = state.file_line;
+        } else {
+            file_identity closing;
+            if (!identify_source(closing) || !same_file_state(closing, noted.identity) ||
+                state.file_line != noted.lines)
+                source_changed();
+        }
         close_source();
     }
 }
@@ -141,11 +210,62 @@ void run_pass(bool announce) {
 void reset_state() {
     release_symbols();
     state.object.discard();
-    if (state.fwd_handle >= 0) ::close(state.fwd_handle);
+    if (state.fwd_handle >= 0) close_file(state.fwd_handle);
     close_source();
     state.~assembler_state();
     new (&state) assembler_state();
     listing.attach(1);
+    gnu_stream.attach(2);
+}
+
+void print_help() {
+    const char *name = state.program_name;
+    listing.put("Usage:  ");
+    listing.put(name);
+    listing.put(" FILE... [- OPTION...]\n"
+                "Assembles the source files, in order, into an S-record object file named\n"
+                "after the first one (prog.asm gives prog.s19) and prints a listing on\n"
+                "standard output. The exit status is the number of errors (at most 254),\n"
+                "or 255 after a fatal stop.\n"
+                "\n"
+                "Option words, after a lone '-' (case-sensitive):\n"
+                "  nol    no listing\n"
+                "  c      count cycles\n"
+                "  noc    do not count cycles\n"
+                "  s      print the symbol table\n"
+                "  nocre  no cross-reference\n"
+                "  gnu    diagnostics on standard error as FILE:LINE: error: MESSAGE\n"
+                "\n"
+                "  -h, --help     print this help and exit\n"
+                "  -V, --version  print the version and exit\n"
+                "\n"
+                "The manual: man ");
+    listing.put(name);
+    listing.put('\n');
+}
+
+// --help and --version answer alone, before anything of a run is prepared.
+bool answered_alone(int argc, char **argv) {
+    if (argc != 2) return false;
+    std::string_view word = argv[1];
+    if (word == "--help" || word == "-h") {
+        print_help();
+        return true;
+    }
+    if (word == "--version" || word == "-V") {
+        listing.put(state.program_name);
+        listing.put(" " TOOLS_VERSION "\n");
+        return true;
+    }
+    return false;
+}
+
+// "gnu" changes how every diagnostic is written, so it counts wherever it
+// stands among the option words and before anything can fail.
+bool gnu_requested(int first_option, int argc, char **argv) {
+    for (int i = first_option; i < argc; ++i)
+        if (std::strcmp(i == first_option ? argv[i] + 1 : argv[i], "gnu") == 0) return true;
+    return false;
 }
 
 int run(int argc, char **argv) {
@@ -158,13 +278,16 @@ int run(int argc, char **argv) {
         listing.put("Example:  ");
         listing.put(name);
         listing.put(" FILE1.ASM FILE2.ASM - nocre nol\n");
-        listing.put("Valid options are:  nol  c  noc  s  nocre\n\n");
+        listing.put("Valid options are:  nol  c  noc  s  nocre  gnu\n\n");
         return exit_usage;
     }
+    if (answered_alone(argc, argv)) return 0;
     state.arg_count = argc;
     state.arg_list = argv;
     int first_option = option_index(argc, argv);
     state.source_count = first_option - 1;
+    state.gnu_form = gnu_requested(first_option, argc, argv);
+    state.sources.resize(static_cast<std::size_t>(first_option > 0 ? first_option : 1));
     init_pass1();
 
     state.listing_on = true;
@@ -173,11 +296,16 @@ int run(int argc, char **argv) {
         apply_option(i == first_option ? argv[i] + 1 : argv[i]);
 
     run_pass(false);
+    if (state.error_count != 0) write_held_diagnostics();
+    state.held_diagnostics.clear();
     if (state.error_count == 0) {
         ++state.pass_number;
         init_pass2();
         run_pass(true);
-        write_end_record();
+        // Only a run without errors puts its object in place; a failed one
+        // leaves an earlier object as it was, so make sees it older than the
+        // sources.
+        if (state.error_count == 0) write_end_record();
         if (state.cycles_on) print_cycle_total();
         if (state.symtab_on) {
             listing.put("\f\n");
@@ -200,8 +328,9 @@ int run(int argc, char **argv) {
 
 } // namespace
 
-int assemble_main(int argc, char **argv) {
+int assemble_main(int argc, char **argv, const char *program_name) {
     reset_state();
+    state.program_name = program_name;
     int status;
     try {
         status = run(argc, argv);
@@ -212,20 +341,26 @@ int assemble_main(int argc, char **argv) {
         status = exit_fatal;
     }
     listing.flush();
-    // Whatever was written stays in the object file, as at any process exit.
-    state.object.close();
+    gnu_stream.flush();
+    // A failed or stopped run leaves no object file of its own.
+    discard_object_file();
     close_source();
-    if (state.fwd_handle >= 0) ::close(state.fwd_handle);
+    if (state.fwd_handle >= 0) close_file(state.fwd_handle);
     state.fwd_handle = -1;
     return status;
 }
 
-void diag_fatal(const char *message) {
-    report_fatal(message, errno);
+void diag_fatal(const char *message, int system_error) {
+    report_fatal(message, system_error);
     throw fatal_stop{};
 }
 
 void diag_error(const char *message) {
+    if (state.gnu_form) {
+        put_gnu_diagnostic("error", message);
+        ++state.error_count;
+        return;
+    }
     print_location_prefix();
     listing.put("Error -> ");
     listing.put(message);
@@ -234,6 +369,11 @@ void diag_error(const char *message) {
 }
 
 void diag_warning(const char *message) {
+    if (state.gnu_form) {
+        put_gnu_diagnostic("warning", message);
+        ++state.warning_count;
+        return;
+    }
     if (state.pass_number == 2 && !state.listing_on) return;
     print_location_prefix();
     listing.put("Warning --- ");
@@ -243,6 +383,10 @@ void diag_warning(const char *message) {
 }
 
 void diag_note(const char *message) {
+    if (state.gnu_form) {
+        put_gnu_diagnostic("note", message);
+        return;
+    }
     if (!state.listing_on || state.pass_number != 2) return;
     listing.put("  NOTE (line ");
     listing.put_dec(state.global_line);

@@ -2,12 +2,10 @@
 // the bytes into S1 records of up to 32 bytes for the object file, which
 // this file names, creates and writes.
 #include <cerrno>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "assembler.h"
+#include "platform.h"
 
 namespace {
 
@@ -21,42 +19,39 @@ void build_object_name() {
     if (stem.empty()) diag_fatal("Can't create object file");
     if (stem[0] != '.') stem = stem.substr(0, stem.find('.'));
     if (stem.size() >= 76) diag_fatal("First file name too long");
-    state.object_name = arg.substr(0, own) + stem + ".s19";
+    state.object_folder = arg.substr(0, own);
+    state.object_name = state.object_folder + stem + ".s19";
 }
 
-// Opens the object file without truncating first, so that a name which turns
-// out to be one of the sources (directly or through a link) is left intact.
+// The object is written to a new file beside it and renamed onto its name
+// only when the run succeeds: no one ever sees it half written, concurrent
+// runs leave the whole object of one of them, a link at the name is replaced
+// rather than followed, and a failed run leaves an earlier object as it was.
+// A name that is one of the sources (also through a link) is never touched.
 void create_object_file() {
     const char *name = state.object_name.c_str();
-    // A source named like its own object file that does not exist yet would
-    // exist once the object is created: such a file is removed again.
-    bool existed = ::access(name, F_OK) == 0;
-    int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) diag_fatal("Can't create object file");
-    struct stat object_info;
-    if (::fstat(fd, &object_info) != 0) {
-        ::close(fd);
-        diag_fatal("Can't create object file");
-    }
-    for (int i = 1; i <= state.source_count; ++i) {
-        struct stat source_info;
-        if (::stat(state.arg_list[i], &source_info) == 0 &&
-            source_info.st_dev == object_info.st_dev && source_info.st_ino == object_info.st_ino) {
-            ::close(fd);
-            if (!existed) ::unlink(name);
-            errno = EEXIST;
-            diag_fatal("Can't create object file");
+    file_identity object_id;
+    bool is_directory = false;
+    if (identify_named_file(name, object_id, is_directory)) {
+        if (is_directory) diag_fatal("Can't create object file", EISDIR);
+        for (int i = 1; i <= state.source_count; ++i) {
+            file_identity source_id;
+            bool source_is_directory;
+            if (identify_named_file(state.arg_list[i], source_id, source_is_directory) &&
+                same_file(source_id, object_id))
+                diag_fatal("Can't create object file", EEXIST);
         }
     }
-    if (S_ISREG(object_info.st_mode) && ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        diag_fatal("Can't create object file");
+    int fd = create_pending_output(state.object_folder, state.object_temporary);
+    if (fd < 0) {
+        state.object_temporary.clear();
+        diag_fatal("Can't create object file", errno);
     }
     state.object.attach(fd);
 }
 
 void check_object() {
-    if (state.object.failed()) diag_fatal("Error writing object file");
+    if (state.object.failed()) diag_fatal("Error writing object file", state.object.error());
 }
 
 // One record: type, count, address, data, checksum and CR LF, formatted in
@@ -118,6 +113,20 @@ void flush_record() {
 void write_end_record() {
     write_record('9', state.entry_point, nullptr, 0);
     // A full disk often shows only here; report it before anything else is printed.
-    state.object.flush();
-    check_object();
+    if (!state.object.close()) {
+        discard_object_file();
+        diag_fatal("Error writing object file", state.object.error());
+    }
+    if (!commit_pending_output(state.object_temporary, state.object_name)) {
+        state.object_temporary.clear();
+        diag_fatal("Error writing object file", errno);
+    }
+    state.object_temporary.clear();
+}
+
+void discard_object_file() {
+    state.object.discard();
+    if (state.object_temporary.empty()) return;
+    discard_pending_output(state.object_temporary);
+    state.object_temporary.clear();
 }

@@ -5,10 +5,9 @@
 // The file gets a unique name and loses it at once: runs in one folder never
 // share it, and no stop, however abrupt, leaves it behind.
 #include <cerrno>
-#include <cstdlib>
-#include <unistd.h>
 
 #include "assembler.h"
+#include "platform.h"
 
 namespace {
 
@@ -23,10 +22,7 @@ int get_u32(std::uint32_t &v) {
     unsigned char bytes[4];
     for (unsigned char &b : bytes) {
         if (state.fwd_in_pos == state.fwd_in_len) {
-            ssize_t n;
-            do {
-                n = ::read(state.fwd_handle, state.fwd_in, sizeof state.fwd_in);
-            } while (n < 0 && errno == EINTR);
+            long n = read_file(state.fwd_handle, state.fwd_in, sizeof state.fwd_in);
             if (n < 0) return -1;
             if (n == 0) return 0;
             state.fwd_in_pos = 0;
@@ -44,10 +40,10 @@ void load_record(const char *first_failure, const char *second_failure) {
     state.fwd_next_line = 0;
     std::uint32_t file = 0, line = 0;
     int got = get_u32(file);
-    if (got < 0) diag_fatal(first_failure);
+    if (got < 0) diag_fatal(first_failure, errno);
     if (got == 0) return;
     got = get_u32(line);
-    if (got < 0) diag_fatal(second_failure);
+    if (got < 0) diag_fatal(second_failure, errno);
     if (got == 0) return;
     state.fwd_next_file = file;
     state.fwd_next_line = line;
@@ -56,27 +52,28 @@ void load_record(const char *first_failure, const char *second_failure) {
 } // namespace
 
 void open_fwd_file() {
-    char name[] = "Fwd_refsXXXXXX";
-    int fd = ::mkstemp(name);
-    if (fd < 0) diag_fatal("Can't create temp file");
-    ::unlink(name);
+    int fd = create_private_file();
+    if (fd < 0) diag_fatal("Can't create temp file", errno);
     state.fwd_handle = fd;
     state.fwd_out.attach(fd);
 }
 
 void record_fwd_ref() {
     put_u32(static_cast<std::uint32_t>(state.source_index));
-    if (state.fwd_out.failed()) diag_fatal("Unable4 to write to forward ref file");
+    if (state.fwd_out.failed())
+        diag_fatal("Unable4 to write to forward ref file", state.fwd_out.error());
     put_u32(static_cast<std::uint32_t>(state.global_line));
-    if (state.fwd_out.failed()) diag_fatal("Unable5 to write to forward ref file");
+    if (state.fwd_out.failed())
+        diag_fatal("Unable5 to write to forward ref file", state.fwd_out.error());
 }
 
 void rewind_fwd_file() {
     state.fwd_next_file = 0;
     state.fwd_next_line = 0;
-    if (!state.fwd_out.flush()) diag_fatal("Unable4 to write to forward ref file");
+    if (!state.fwd_out.flush())
+        diag_fatal("Unable4 to write to forward ref file", state.fwd_out.error());
     state.fwd_out.attach(-1);
-    if (::lseek(state.fwd_handle, 0, SEEK_SET) != 0) diag_fatal("Unable1 to read forward ref file");
+    if (!rewind_file(state.fwd_handle)) diag_fatal("Unable1 to read forward ref file", errno);
     state.fwd_in_pos = state.fwd_in_len = 0;
     load_record("Unable2 to read forward ref file", "Unable3 to read forward ref file");
 }
@@ -93,6 +90,6 @@ bool take_due_fwd_ref() {
 
 void remove_fwd_file() {
     state.fwd_out.attach(-1);
-    if (state.fwd_handle >= 0) ::close(state.fwd_handle);
+    if (state.fwd_handle >= 0) close_file(state.fwd_handle);
     state.fwd_handle = -1;
 }

@@ -1,7 +1,8 @@
 #include "output.h"
 
 #include <cerrno>
-#include <unistd.h>
+
+#include "platform.h"
 
 char *format_hex(char *p, std::uint32_t value, int digits, bool upper) {
     const char *set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -34,34 +35,30 @@ char *format_dec(char *p, std::int64_t value, int min_digits, int width) {
 void out_stream::attach(int fd) {
     fd_ = fd;
     failed_ = false;
+    error_ = 0;
     len_ = 0;
 }
 
+void out_stream::note_failure() {
+    if (!failed_) error_ = errno;
+    failed_ = true;
+}
+
 bool out_stream::flush() {
-    std::size_t done = 0;
-    while (done < len_ && fd_ >= 0) {
-        ssize_t n = ::write(fd_, buf_ + done, len_ - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            failed_ = true;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    if (len_ > 0 && fd_ >= 0 && !write_file(fd_, buf_, len_)) note_failure();
     len_ = 0;
     return !failed_;
 }
 
 bool out_stream::close() {
-    bool ok = flush();
-    if (fd_ > 2 && ::close(fd_) != 0) ok = false;
+    flush();
+    if (fd_ > 2 && !close_file(fd_)) note_failure();
     fd_ = -1;
-    if (!ok) failed_ = true;
-    return ok;
+    return !failed_;
 }
 
 void out_stream::discard() {
-    if (fd_ > 2) ::close(fd_);
+    if (fd_ > 2) close_file(fd_);
     fd_ = -1;
     len_ = 0;
 }

@@ -27,6 +27,8 @@ class out_stream {
     // Forgets the buffer and the descriptor without writing.
     void discard();
     bool failed() const { return failed_; }
+    // The system's error number of the first failed write, 0 when none failed.
+    int error() const { return error_; }
 
     void put(char c) {
         if (len_ == capacity) flush();
@@ -50,8 +52,11 @@ class out_stream {
     void put_padded(const char *text, std::size_t width);
 
   private:
+    void note_failure();
+
     int fd_ = -1;
     bool failed_ = false;
+    int error_ = 0;
     std::size_t len_ = 0;
     char buf_[capacity];
 };

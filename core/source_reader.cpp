@@ -3,11 +3,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "assembler.h"
+#include "platform.h"
 
 namespace {
 
@@ -45,9 +43,10 @@ int next_source_byte() {
     for (;;) {
         if (r.at_end) return -1;
         if (r.pos == r.len) {
-            ssize_t n = ::read(r.fd, r.buf, sizeof r.buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
+            long n = read_file(r.fd, r.buf, sizeof r.buf);
+            // A source cut short would assemble into a short object.
+            if (n < 0) diag_fatal("Error reading source file", errno);
+            if (n == 0) {
                 r.at_end = true;
                 return -1;
             }
@@ -64,36 +63,51 @@ int next_source_byte() {
     }
 }
 
+// Steps past what is left of the physical line, its line feed included;
+// gives the number of characters passed.
+std::size_t skip_rest_of_line() {
+    std::size_t skipped = 0;
+    for (int c; (c = next_source_byte()) >= 0 && c != '\n';)
+        ++skipped;
+    return skipped;
+}
+
 } // namespace
 
-bool open_source(const char *name) {
-    int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+bool open_source(const char *name, file_identity &identity) {
+    int fd = open_regular_file(name, identity);
     if (fd < 0) return false;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
     source_reader &r = state.source;
     r.fd = fd;
     r.pos = r.len = 0;
     r.at_end = false;
+    r.line_too_long = false;
     return true;
 }
 
+bool identify_source(file_identity &identity) {
+    return identify_open_file(state.source.fd, identity);
+}
+
 void close_source() {
-    if (state.source.fd >= 0) ::close(state.source.fd);
+    if (state.source.fd >= 0) close_file(state.source.fd);
     state.source.fd = -1;
 }
 
-// Reads one line of at most 511 characters, its line feed included, into
-// src_line without the line feed. A NUL ends the text and the rest of the
-// physical line is dropped. False when the file has nothing more.
+// Reads one physical line into src_line without its line feed: at most 511
+// characters of it, the rest passed over, and a NUL ends the text. False when
+// the file has nothing more.
 bool read_source_line() {
     source_reader &r = state.source;
     std::size_t n = 0;
     bool got = false;
-    while (n < src_line_size - 1) {
+    // Characters of the physical line beyond those kept in src_line.
+    std::size_t passed_over = 0;
+    for (;;) {
+        if (n == src_line_size - 1) {
+            passed_over = skip_rest_of_line();
+            break;
+        }
         // Plain characters go straight from the buffer; the bytes that need
         // a decision take the path below, one at a time.
         if (!r.at_end && r.pos < r.len) {
@@ -113,12 +127,12 @@ bool read_source_line() {
         got = true;
         if (c == '\n') break;
         if (c == 0) {
-            while ((c = next_source_byte()) >= 0 && c != '\n') {
-            }
+            passed_over = 1 + skip_rest_of_line();
             break;
         }
         state.src_line[n++] = static_cast<char>(c);
     }
+    r.line_too_long = n + passed_over > src_line_size - 1;
     state.src_line[n] = '\0';
     state.src_length = n;
     return got;

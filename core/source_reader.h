@@ -4,16 +4,23 @@
 
 #include <cstddef>
 
+#include "platform.h"
+
 struct source_reader {
     int fd = -1;         // the open source, -1 between files
     std::size_t pos = 0; // next unread byte of buf
     std::size_t len = 0; // bytes of buf filled by the last read
     bool at_end = false; // end of file or 0x1A seen
+    // The last line read had more than src_line holds; the rest was skipped.
+    bool line_too_long = false;
     char buf[1 << 16];
 };
 
-// False when the file cannot be opened or is a directory.
-bool open_source(const char *name);
+// False when the name cannot be opened or is not a regular file.
+bool open_source(const char *name, file_identity &identity);
+// The open source as it is now; false when the system cannot tell.
+bool identify_source(file_identity &identity);
 void close_source();
 // Reads the next line into src_line; false when the file has nothing more.
+// A read error is a fatal stop.
 bool read_source_line();

@@ -1,0 +1,107 @@
+// --help and --version answer alone and touch no file; any other word that
+// starts the command line with '-' is refused and leaves nothing behind.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace {
+
+struct command_line {
+    const char *name;
+    const char *program;
+    std::vector<std::string> args;
+    int status;
+    // Exact standard output; for help, the lines that must be in it, in order.
+    std::vector<std::string> out_lines;
+    bool exact;
+    std::string err;
+};
+
+void PrintTo(const command_line &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class CommandLine : public testing::TestWithParam<command_line> {};
+
+TEST_P(CommandLine, AnswersAndLeavesNoFile) {
+    const command_line &c = GetParam();
+    harness::scratch_dir dir;
+    harness::run_result r = harness::run(harness::program(c.program), c.args, dir.path());
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    std::vector<std::string> got = harness::lines(r.out);
+    if (c.exact) {
+        EXPECT_EQ(got, c.out_lines);
+    } else {
+        auto at = got.begin();
+        for (const std::string &want : c.out_lines) {
+            at = std::find(at, got.end(), want);
+            EXPECT_NE(at, got.end()) << "missing, or out of order: [" << want << "]\n" << r.out;
+        }
+    }
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{});
+}
+
+std::vector<std::string> assembler_help(const std::string &program) {
+    return {"Usage:  " + program + " FILE... [- OPTION...]",
+            "  nol    no listing",
+            "  c      count cycles",
+            "  noc    do not count cycles",
+            "  s      print the symbol table",
+            "  nocre  no cross-reference",
+            "  gnu    diagnostics on standard error as FILE:LINE: error: MESSAGE",
+            "  -h, --help     print this help and exit",
+            "  -V, --version  print the version and exit",
+            "The manual: man " + program};
+}
+
+const std::vector<std::string> converter_help = {
+    "Usage:  srec-bin FILE...", "  -h, --help     print this help and exit",
+    "  -V, --version  print the version and exit", "The manual: man srec-bin"};
+
+const std::vector<std::string> unknown_word = {"",
+                                               "Unrecognized option on command line",
+                                               "Valid options are:",
+                                               "      nol  c  noc  s  nocre  gnu",
+                                               "",
+                                               ""};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CommandLine,
+    testing::Values(
+        command_line{"AsmAHelp", "asm-a", {"--help"}, 0, assembler_help("asm-a"), false, ""},
+        command_line{"AsmAShortHelp", "asm-a", {"-h"}, 0, assembler_help("asm-a"), false, ""},
+        command_line{"AsmBHelp", "asm-b", {"--help"}, 0, assembler_help("asm-b"), false, ""},
+        command_line{"AsmAVersion", "asm-a", {"--version"}, 0, {"asm-a " TOOLS_VERSION}, true, ""},
+        command_line{"AsmAShortVersion", "asm-a", {"-V"}, 0, {"asm-a " TOOLS_VERSION}, true, ""},
+        command_line{"AsmBVersion", "asm-b", {"-V"}, 0, {"asm-b " TOOLS_VERSION}, true, ""},
+        command_line{"SrecBinHelp", "srec-bin", {"--help"}, 0, converter_help, false, ""},
+        command_line{"SrecBinShortHelp", "srec-bin", {"-h"}, 0, converter_help, false, ""},
+        command_line{
+            "SrecBinVersion", "srec-bin", {"--version"}, 0, {"srec-bin " TOOLS_VERSION}, true, ""},
+        // Not alone: the words are option words, and unknown ones.
+        command_line{
+            "AsmAHelpAfterASource", "asm-a", {"p.asm", "--help"}, 255, unknown_word, true, ""},
+        command_line{"AsmAUnknownWord", "asm-a", {"--bogus"}, 255, unknown_word, true, ""},
+        command_line{"AsmBLoneOptionWord", "asm-b", {"-x"}, 255, unknown_word, true, ""},
+        command_line{"AsmAUnknownWordUnderGnu",
+                     "asm-a",
+                     {"-x", "gnu"},
+                     255,
+                     {},
+                     true,
+                     "asm-a: fatal error: Unrecognized option on command line: x\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Without arguments the usage text stays as it was, with gnu among the words.
+TEST(Usage, NamesGnuAmongTheOptionWords) {
+    harness::scratch_dir dir;
+    harness::run_result r = harness::run(harness::program("asm-a"), {}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Usage:  " + harness::program("asm-a") +
+                         " [files] [- options]\nExample:  " + harness::program("asm-a") +
+                         " FILE1.ASM FILE2.ASM - nocre nol\n"
+                         "Valid options are:  nol  c  noc  s  nocre  gnu\n\n");
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+// The sources: one that cannot be read is an error, never an empty file; a
+// read error or a source that changes between the passes stops the run; a
+// line longer than 511 characters is one line, cut, with a warning.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "expect.h"
+#include "harness.h"
+#include "live_run.h"
+
+namespace {
+
+using expect::assembling;
+using expect::counts;
+using expect::list;
+using expect::warning;
+using srecord::s1;
+using srecord::s9;
+
+enum class source_kind { missing, directory, fifo };
+
+struct unreadable_source {
+    const char *name;
+    source_kind kind;
+};
+
+void PrintTo(const unreadable_source &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class UnreadableSource : public testing::TestWithParam<unreadable_source> {};
+
+// Counted as an error of pass 1, so pass 2 never runs and nothing is
+// written; a FIFO with no writer must not hold the run.
+TEST_P(UnreadableSource, IsAnErrorOfPassOne) {
+    harness::scratch_dir dir;
+    dir.write("p.asm", " nop\n");
+    switch (GetParam().kind) {
+    case source_kind::missing: break;
+    case source_kind::directory: ASSERT_EQ(mkdir(dir.file("q.asm").c_str(), 0755), 0); break;
+    case source_kind::fifo: ASSERT_EQ(mkfifo(dir.file("q.asm").c_str(), 0644), 0); break;
+    }
+    std::vector<std::string> before = dir.entries();
+    harness::run_result r = harness::run(harness::program("asm-a"), {"p.asm", "q.asm", "-", "nol"},
+                                         dir.path(), nullptr, 20);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "as: can't open q.asm\n" + counts(1, 0));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, UnreadableSource,
+                         testing::Values(unreadable_source{"Missing", source_kind::missing},
+                                         unreadable_source{"Directory", source_kind::directory},
+                                         unreadable_source{"Fifo", source_kind::fifo}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Reading this process's own memory at address 0 fails with EIO, though the
+// file is a regular one.
+TEST(Sources, ReadErrorIsFatal) {
+    harness::scratch_dir dir;
+    ASSERT_EQ(symlink("/proc/self/mem", dir.file("p.asm").c_str()), 0);
+    harness::run_result r =
+        harness::run(harness::program("asm-a"), {"p.asm", "-", "nol"}, dir.path());
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "Error reading source file\n");
+    EXPECT_EQ(r.err, "fatal:  perror: Input/output error\n");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"p.asm"});
+}
+
+enum class change { append, truncate, replace_same_size };
+
+// Pass 1 warns about every line (labels of 16 characters), about 250 kB in
+// all: until the test drains the pipe, the run is held in pass 1, with the
+// source open, while the source changes.
+TEST(Sources, ChangeBetweenThePassesIsFatal) {
+    std::string program;
+    char label[32];
+    for (int i = 0; i < 6000; ++i) {
+        std::snprintf(label, sizeof label, "a%05d_bcdefghij", i); // kept: 15 characters
+        program += std::string(label) + " nop\n";
+    }
+    for (change how : {change::append, change::truncate, change::replace_same_size}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        harness::scratch_dir dir;
+        dir.write("p.asm", program);
+        live::run run(harness::program("asm-a"), {"p.asm"}, dir.path());
+        ASSERT_TRUE(live::wait_until([&] { return run.output_started(); }));
+        switch (how) {
+        case change::append: dir.write("p.asm", program + " nop\n"); break;
+        case change::truncate: dir.write("p.asm", ""); break;
+        case change::replace_same_size:
+            dir.write("new.asm", program);
+            ASSERT_EQ(std::rename(dir.file("new.asm").c_str(), dir.file("p.asm").c_str()), 0);
+            break;
+        }
+        EXPECT_EQ(run.finish(), 255);
+        const std::string tail = "Source file changed during assembly\n";
+        ASSERT_GE(run.out().size(), tail.size());
+        EXPECT_EQ(run.out().substr(run.out().size() - tail.size()), tail);
+        EXPECT_EQ(run.out().find("Assembling"), std::string::npos);
+        EXPECT_EQ(run.err(), "");
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"p.asm"});
+    }
+}
+
+struct long_line {
+    const char *name;
+    std::string source;
+    std::string out; // with "- nol nocre"
+    std::string object;
+};
+
+// 511 characters: " nop " and 506 more.
+const std::string kept = " nop " + std::string(506, 'x');
+
+void PrintTo(const long_line &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class LongLine : public testing::TestWithParam<long_line> {};
+
+TEST_P(LongLine, IsCutAndItsRestSkipped) {
+    const long_line &c = GetParam();
+    harness::scratch_dir dir;
+    dir.write("p.asm", c.source);
+    harness::run_result r =
+        harness::run(harness::program("asm-a"), {"p.asm", "-", "nol", "nocre"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(dir.read("p.s19"), c.object);
+}
+
+// With the listing off, pass 1 prints the warning and pass 2 counts none.
+const std::string too_long_1 = warning("p.asm", 1, "Line too long");
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, LongLine,
+    testing::Values(
+        long_line{"ExactlyTheLimit", kept + "\n swi\n", assembling("p.asm") + counts(0, 0),
+                  s1(0, {0x01, 0x3F}) + s9()},
+        // Once its tail became a line of its own and assembled.
+        long_line{"TailNeverBecomesALine", kept + " swi\n swi\n",
+                  too_long_1 + assembling("p.asm") + counts(0, 0), s1(0, {0x01, 0x3F}) + s9()},
+        long_line{"CarriageReturnsDoNotCount", kept + "\r\r\n swi\n",
+                  assembling("p.asm") + counts(0, 0), s1(0, {0x01, 0x3F}) + s9()},
+        long_line{"NulCountsTheWholePhysicalLine",
+                  std::string(" nop\0", 5) + std::string(600, 'y') + "\n swi\n",
+                  too_long_1 + assembling("p.asm") + counts(0, 0), s1(0, {0x01, 0x3F}) + s9()},
+        long_line{"CtrlZInTheSkippedPartEndsTheFile", kept + " swi\x1A\n swi\n",
+                  too_long_1 + assembling("p.asm") + counts(0, 0), s1(0, {0x01}) + s9()},
+        long_line{"NumbersCountPhysicalLines",
+                  " nop\n" + kept + std::string(300, 'z') + "\nverylonglabel_16 swi\n",
+                  warning("p.asm", 2, "Line too long") + warning("p.asm", 3, "Label too long") +
+                      assembling("p.asm") + counts(0, 0),
+                  s1(0, {0x01, 0x01, 0x3F}) + s9()}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The listing shows the 511 characters kept, and pass 2 repeats the warning.
+TEST(LongLineListing, ShowsTheKeptCharacters) {
+    harness::scratch_dir dir;
+    dir.write("p.asm", kept + " swi\n nop\n");
+    harness::run_result r =
+        harness::run(harness::program("asm-a"), {"p.asm", "-", "nocre"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, too_long_1 + assembling("p.asm") + too_long_1 + list(1, 0, {0x01}, kept) +
+                         list(2, 1, {0x01}, " nop") + counts(0, 1));
+}
+
+} // namespace

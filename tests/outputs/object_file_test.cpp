@@ -44,7 +44,7 @@ void expect_earlier_object(const harness::scratch_dir &dir, const std::string &n
 
 const std::string unknown_option_text = "\nUnrecognized option on command line\n"
                                         "Valid options are:\n"
-                                        "      nol  c  noc  s  nocre\n\n\n";
+                                        "      nol  c  noc  s  nocre  gnu\n\n\n";
 
 struct failing_run {
     const char *name;

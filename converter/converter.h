@@ -1,7 +1,8 @@
 // The converter's one state record and the operations its files share.
 #pragma once
 
-#include <sys/types.h>
+#include "convert.h"
+#include "platform.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,8 @@ struct block_node {
 };
 
 // Thrown after the message of a fatal stop is printed; convert_run catches it,
-// closes the files, releases the blocks and returns the status.
+// closes the files, removes the temporary, releases the blocks and returns
+// the status.
 struct run_stop {
     int status;
 };
@@ -36,21 +38,25 @@ struct converter_state {
     // front of that block is skipped, every later one filled.
     std::uint16_t first_block = 1;
 
-    // The current input, read through in_buf; its identity keeps the image
-    // from being written over it.
-    int srec_fd = -1;
-    dev_t srec_dev = 0;
-    ino_t srec_ino = 0;
+    // Every input of the run, sorted: no image may take the place of one.
+    std::vector<platform::file_identity> inputs;
+
+    // The current input, read through in_buf.
+    platform::file_handle srec_file = platform::no_file;
+    const char *srec_name = nullptr;
     std::vector<unsigned char> in_buf;
     std::size_t in_pos = 0;
     std::size_t in_len = 0;
-    bool in_ended = false; // end of file, read error or Ctrl-Z
+    bool in_ended = false; // end of file or Ctrl-Z
     unsigned long line_number = 0;
     std::string line_buf;    // current line without its line end
     std::string padded_text; // 8 address digits, data digits, '\n'
 
-    // The current image, written through out_buf.
-    int image_fd = -1;
+    // The current image, written through out_buf to a temporary that takes
+    // the image's name only when its input has ended normally; or to the sink.
+    platform::file_handle image_file = platform::no_file;
+    std::string image_name;
+    image_sink sink = nullptr;
     std::vector<unsigned char> out_buf;
     std::size_t out_len = 0;
 
@@ -81,9 +87,10 @@ void add_node();
 void sort_list(block_node **head);
 void free_list(block_node **head);
 
-// The image.
+// The image: opened on a temporary, which complete_image puts in the image's
+// place and abandon_image removes.
 bool open_image(const std::string &name);
-void close_image();
+void complete_image();
 void abandon_image();
 void write_image(block_node *first);
 

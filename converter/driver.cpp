@@ -3,6 +3,7 @@
 #include "convert.h"
 #include "converter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -56,13 +57,16 @@ void convert_file(const char *name, int file_count) {
         throw run_stop{status_failure};
     }
     read_records();
+    close_input();
     if (state.unwritten_records > 0) {
         std::printf("Warning:  %lu data record(s) after the last S9 record not written.\n",
                     state.unwritten_records);
         state.data_lost = true;
+        // A lossy image is no image: make would take it for an up-to-date one.
+        abandon_image();
+    } else {
+        complete_image();
     }
-    close_input();
-    close_image();
     free_list(&state.head_p);
 }
 
@@ -92,6 +96,12 @@ int convert_main(int argc, char **argv) {
         std::printf("srec-bin " TOOLS_VERSION "\n");
         return 0;
     }
+    for (int i = 1; i < argc; ++i) {
+        platform::file_identity input;
+        bool folder = false;
+        if (platform::identify(argv[i], input, folder)) state.inputs.push_back(input);
+    }
+    std::sort(state.inputs.begin(), state.inputs.end());
     int file_count = argc - 1;
     if (file_count > 1) std::printf("number of files = %d\n", file_count);
     for (int i = 1; i < argc; ++i)
@@ -101,8 +111,9 @@ int convert_main(int argc, char **argv) {
 
 } // namespace
 
-int convert_run(int argc, char **argv) {
+int convert_run(int argc, char **argv, image_sink sink) {
     state = converter_state{};
+    state.sink = sink;
     int status;
     try {
         status = convert_main(argc, argv);
@@ -113,7 +124,7 @@ int convert_run(int argc, char **argv) {
         report_system_error("malloc", ENOMEM);
         status = status_fatal;
     }
-    // A stop keeps what was already written to the image.
+    // A stop leaves no part of an image behind.
     abandon_image();
     close_input();
     try {

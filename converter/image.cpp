@@ -2,10 +2,6 @@
 // written through one buffer so that even a huge hole costs few writes.
 #include "converter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -16,15 +12,10 @@ namespace {
 
 // Writes the buffered bytes; false with errno set when the file refuses them.
 bool flush_image() {
-    const unsigned char *p = state.out_buf.data();
-    std::size_t left = state.out_len;
-    while (left > 0) {
-        ssize_t n = write(state.image_fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    const unsigned char *bytes = state.out_buf.data();
+    bool written = state.sink ? state.sink(bytes, state.out_len)
+                              : platform::write_all(state.image_file, bytes, state.out_len);
+    if (!written) return false;
     state.out_len = 0;
     return true;
 }
@@ -114,35 +105,39 @@ std::uint64_t put_hex(const block_node *node) {
 } // namespace
 
 bool open_image(const std::string &name) {
-    // Not truncated on opening: it may turn out to be the input itself.
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    struct stat st;
-    bool usable = fstat(fd, &st) == 0 &&
-                  !(st.st_dev == state.srec_dev && st.st_ino == state.srec_ino) &&
-                  (!S_ISREG(st.st_mode) || ftruncate(fd, 0) == 0);
-    if (!usable) {
-        close(fd);
+    // Never in the place of an input of the run, whatever the link, nor of a
+    // folder, which the finished image could not replace.
+    platform::file_identity there;
+    bool folder = false;
+    if (platform::identify(name.c_str(), there, folder) &&
+        (folder || std::binary_search(state.inputs.begin(), state.inputs.end(), there)))
         return false;
-    }
-    state.image_fd = fd;
+    platform::file_handle file = platform::create_temporary(name);
+    if (file == platform::no_file) return false;
+    state.image_file = file;
+    state.image_name = name;
     state.out_buf.resize(io_buffer_size);
     state.out_len = 0;
     return true;
 }
 
-void close_image() {
+void complete_image() {
     bool flushed = flush_image();
-    int closed = close(state.image_fd);
-    state.image_fd = -1;
-    if (!flushed || closed != 0) put_hex_failed();
+    bool closed = platform::close_file(state.image_file);
+    state.image_file = platform::no_file;
+    if (!flushed || !closed) put_hex_failed();
+    if (!platform::rename_temporary(state.image_name)) {
+        int error = errno;
+        std::printf("Unable to rename temporary file to %s\n", state.image_name.c_str());
+        report_system_error("rename", error);
+        throw run_stop{status_failure};
+    }
 }
 
 void abandon_image() {
-    if (state.image_fd < 0) return;
-    flush_image();
-    close(state.image_fd);
-    state.image_fd = -1;
+    if (state.image_file != platform::no_file) platform::close_file(state.image_file);
+    state.image_file = platform::no_file;
+    platform::remove_temporary();
 }
 
 void write_image(block_node *first) {

@@ -2,11 +2,6 @@
 // records, data records and lines to ignore.
 #include "converter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -17,18 +12,20 @@ constexpr std::uint64_t address_limit = std::uint64_t{1} << 32;
 
 bool refill() {
     if (state.in_ended) return false;
-    for (;;) {
-        ssize_t n = read(state.srec_fd, state.in_buf.data(), state.in_buf.size());
-        if (n < 0 && errno == EINTR) continue;
-        // A read error ends the input like its end.
-        if (n <= 0) {
-            state.in_ended = true;
-            return false;
-        }
-        state.in_pos = 0;
-        state.in_len = static_cast<std::size_t>(n);
-        return true;
+    std::ptrdiff_t n =
+        platform::read_some(state.srec_file, state.in_buf.data(), state.in_buf.size());
+    // The image of a file read only in part would pass for the whole one.
+    if (n < 0) {
+        std::printf("Unable to read file %s\n", state.srec_name);
+        throw run_stop{status_failure};
     }
+    if (n == 0) {
+        state.in_ended = true;
+        return false;
+    }
+    state.in_pos = 0;
+    state.in_len = static_cast<std::size_t>(n);
+    return true;
 }
 
 // Reads the next line into line_buf, without its line feed. Carriage returns
@@ -108,16 +105,10 @@ void take_data_record() {
 } // namespace
 
 bool open_input(const char *name) {
-    int fd = open(name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        close(fd);
-        return false;
-    }
-    state.srec_fd = fd;
-    state.srec_dev = st.st_dev;
-    state.srec_ino = st.st_ino;
+    platform::file_handle file = platform::open_for_reading(name);
+    if (file == platform::no_file) return false;
+    state.srec_file = file;
+    state.srec_name = name;
     state.in_buf.resize(io_buffer_size);
     state.in_pos = state.in_len = 0;
     state.in_ended = false;
@@ -125,9 +116,9 @@ bool open_input(const char *name) {
 }
 
 void close_input() {
-    if (state.srec_fd < 0) return;
-    close(state.srec_fd);
-    state.srec_fd = -1;
+    if (state.srec_file == platform::no_file) return;
+    platform::close_file(state.srec_file);
+    state.srec_file = platform::no_file;
 }
 
 void read_records() {

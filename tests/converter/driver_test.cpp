@@ -7,7 +7,6 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -103,35 +102,6 @@ TEST(image_name, image_that_cannot_be_opened) {
     EXPECT_EQ(r.out, "Unable to open file PROG.bin for writing");
 }
 
-// The image name may reach the input itself; the input must survive.
-TEST(image_name, never_written_over_the_input) {
-    struct link_case {
-        const char *what;
-        const char *input;
-        const char *image;
-        int (*make)(const char *target, const char *link);
-    };
-    const link_case cases[] = {
-        {"symbolic link", "x.S19", "x.bin", symlink},
-        {"hard link", "x.S19", "x.bin", link},
-        {"same name", "d.S19/x.bin", nullptr, nullptr},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        harness::scratch_dir dir;
-        mkdir(dir.file("d.S19").c_str(), 0755);
-        dir.write(c.input, small_file);
-        if (c.make) {
-            ASSERT_EQ(c.make(dir.file(c.input).c_str(), dir.file(c.image).c_str()), 0);
-        }
-        std::string image = c.image ? c.image : c.input;
-        auto r = convert(dir, {c.input});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, "Unable to open file " + image + " for writing");
-        EXPECT_EQ(dir.read(c.input), small_file);
-    }
-}
-
 TEST(several_files, each_is_announced_and_converted) {
     harness::scratch_dir dir;
     mkdir(dir.file("sub").c_str(), 0755);
@@ -156,6 +126,7 @@ TEST(several_files, a_failing_file_stops_the_run) {
     EXPECT_FALSE(dir.exists("C.bin"));
 }
 
+// The lossy file leaves no image; outputs_test has the rest of such cases.
 TEST(several_files, lost_records_do_not_stop_the_run_but_fail_it) {
     harness::scratch_dir dir;
     dir.write("A.S19", dos_file({record(1, 0x1000, a16)}));
@@ -165,7 +136,7 @@ TEST(several_files, lost_records_do_not_stop_the_run_but_fail_it) {
     EXPECT_EQ(r.out, "number of files = 2\nFILE: A.\n"
                      "Warning:  1 data record(s) after the last S9 record not written.\n"
                      "FILE: B.\n");
-    EXPECT_EQ(dir.read("A.bin"), "");
+    EXPECT_FALSE(dir.exists("A.bin"));
     EXPECT_EQ(dir.read("B.bin"), a16);
 }
 
@@ -211,39 +182,6 @@ TEST(several_files, thousands_of_files) {
     for (int i : {0, 777, count - 1}) {
         std::string image = dir.read("f" + std::to_string(i) + ".bin");
         EXPECT_EQ(image, a16 + ff(static_cast<std::size_t>(0x800 - i - 16)) + b16);
-    }
-}
-
-struct write_failure_case {
-    const char *what;
-    std::string input;
-    std::string out;
-    std::string err;
-};
-
-// The image goes to a device that refuses every byte.
-TEST(write_failure, reported_by_the_step_that_wrote) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    std::vector<std::string> long_blocks;
-    for (std::uint32_t i = 0; i < 80; ++i)
-        long_blocks.push_back(record(3, i * 1024, pattern(1024, i)));
-    long_blocks.push_back(end_record);
-    const write_failure_case cases[] = {
-        {"failure seen at closing", small_file, "fputc Failed in put_hex.\n", ""},
-        {"failure in a long hole",
-         dos_file({record(1, 0x0000, a16), record(3, 0x40000, a16), end_record}),
-         "fputc Failed in fill.\n", "fputc: No space left on device\n"},
-        {"failure in long data", dos_file(long_blocks), "fputc Failed in put_hex.\n", ""},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        harness::scratch_dir dir;
-        dir.write("PROG.S19", c.input);
-        ASSERT_EQ(symlink("/dev/full", dir.file("PROG.bin").c_str()), 0);
-        auto r = convert(dir, {"PROG.S19"});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace {
 struct image_case {
     const char *name;
     std::string input;
-    std::string image;
+    std::optional<std::string> image;
     std::string out = "";
     int status = 0;
 };
@@ -23,6 +24,10 @@ struct image_case {
 std::ostream &operator<<(std::ostream &os, const image_case &c) {
     return os << c.name;
 }
+
+// A run that stops, or loses records, leaves no image at all, not even the
+// part written before the stop: a partial image would pass for a good one.
+const std::optional<std::string> no_image;
 
 const std::string a16 = pattern(16, 1), b16 = pattern(16, 2), c16 = pattern(16, 3);
 
@@ -137,12 +142,12 @@ std::vector<image_case> stop_cases() {
         {"overlap_stops_with_three_messages",
          dos_file(
              {record(1, 0x0F00, a16), record(1, 0x1000, b16), record(1, 0x1000, c16), end_record}),
-         a16 + ff(0xF0) + b16, overlap_message("00001000", "00001010"), 255},
+         no_image, overlap_message("00001000", "00001010"), 255},
         {"equal_addresses_full_record_first",
-         dos_file({record(1, 0x0100, a16), record(1, 0x0100, ""), end_record}), a16,
+         dos_file({record(1, 0x0100, a16), record(1, 0x0100, ""), end_record}), no_image,
          overlap_message("00000100", "00000110"), 255},
         {"overlap_at_top_of_range",
-         dos_file({record(3, 0xFFFFFFF0, a16), record(3, 0xFFFFFFFF, ""), end_record}), a16,
+         dos_file({record(3, 0xFFFFFFF0, a16), record(3, 0xFFFFFFFF, ""), end_record}), no_image,
          overlap_message("FFFFFFFF", "100000000"), 255},
         {"invalid_hex_character",
          dos_file({record(1, 0x1000, a16),
@@ -150,13 +155,13 @@ std::vector<image_case> stop_cases() {
                    "0102G304"
                    "00",
                    end_record}),
-         a16 + "\x01\x02", "Error:  invalid hex character: 0x47 in input.\n", 255},
+         no_image, "Error:  invalid hex character: 0x47 in input.\n", 255},
         {"blank_inside_data",
          dos_file({"S1081010"
                    "01 02"
                    "00",
                    end_record}),
-         "\x01", "Error:  invalid hex character: 0x20 in input.\n", 255},
+         no_image, "Error:  invalid hex character: 0x20 in input.\n", 255},
     };
 }
 
@@ -167,27 +172,28 @@ std::string malformed(int line) {
 std::vector<image_case> malformed_cases() {
     std::string head = record(1, 0x1000, a16);
     return {
-        // What an earlier S9 wrote stays in the image.
-        {"s1_too_short", dos_file({head, end_record, "S10310FF"}), a16, malformed(3), 255},
-        {"s2_too_short", dos_file({"S204000000"}), "", malformed(1), 255},
-        {"s3_too_short", dos_file({"* x", "S3050000000"}), "", malformed(2), 255},
-        {"blanks_do_not_count_as_fields", dos_file({"S1030000  \t"}), "", malformed(1), 255},
-        {"address_not_hex", dos_file({"S1131G00" + head.substr(8)}), "", malformed(1), 255},
-        {"address_with_blank", dos_file({"S20510 000FF"}), "", malformed(1), 255},
-        {"data_past_top_of_range", dos_file({record(3, 0xFFFFFFF8, pattern(9, 1)), end_record}), "",
-         malformed(1), 255},
+        // Not even what an earlier S9 wrote stays.
+        {"s1_too_short", dos_file({head, end_record, "S10310FF"}), no_image, malformed(3), 255},
+        {"s2_too_short", dos_file({"S204000000"}), no_image, malformed(1), 255},
+        {"s3_too_short", dos_file({"* x", "S3050000000"}), no_image, malformed(2), 255},
+        {"blanks_do_not_count_as_fields", dos_file({"S1030000  \t"}), no_image, malformed(1), 255},
+        {"address_not_hex", dos_file({"S1131G00" + head.substr(8)}), no_image, malformed(1), 255},
+        {"address_with_blank", dos_file({"S20510 000FF"}), no_image, malformed(1), 255},
+        {"data_past_top_of_range", dos_file({record(3, 0xFFFFFFF8, pattern(9, 1)), end_record}),
+         no_image, malformed(1), 255},
     };
 }
 
 std::vector<image_case> lost_data_cases() {
     return {
-        {"no_end_record", dos_file({record(1, 0x1000, a16), record(1, 0x1010, b16)}), "", lost(2),
-         1},
+        {"no_end_record", dos_file({record(1, 0x1000, a16), record(1, 0x1010, b16)}), no_image,
+         lost(2), 1},
         {"records_after_last_s9",
-         dos_file({record(1, 0x1000, a16), end_record, record(1, 0x1010, b16)}), a16, lost(1), 1},
-        {"s8_does_not_write", dos_file({record(2, 0x012345, a16), "S804000000FB"}), "",
+         dos_file({record(1, 0x1000, a16), end_record, record(1, 0x1010, b16)}), no_image, lost(1),
+         1},
+        {"s8_does_not_write", dos_file({record(2, 0x012345, a16), "S804000000FB"}), no_image,
          debug_line + lost(1), 1},
-        {"s7_does_not_write", dos_file({record(3, 0x01234567, a16), "S70500000000FA"}), "",
+        {"s7_does_not_write", dos_file({record(3, 0x01234567, a16), "S70500000000FA"}), no_image,
          debug_line + lost(1), 1},
     };
 }
@@ -202,9 +208,12 @@ TEST_P(image_from_one_file, image_messages_and_status) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, "");
-    ASSERT_TRUE(dir.exists("PROG.bin"));
-    EXPECT_EQ(dir.read("PROG.bin"), c.image);
+    if (!c.image) {
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"PROG.S19"});
+        return;
+    }
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"PROG.S19", "PROG.bin"}));
+    EXPECT_EQ(dir.read("PROG.bin"), *c.image);
 }
 
 auto case_name = [](const ::testing::TestParamInfo<image_case> &info) {

@@ -51,14 +51,14 @@ class quiet_stdout {
     int saved_;
 };
 
-int run(const std::vector<std::string> &files) {
+int run(const std::vector<std::string> &files, image_sink sink = nullptr) {
     std::vector<std::string> args{"srec-bin"};
     args.insert(args.end(), files.begin(), files.end());
     std::vector<char *> argv;
     for (auto &a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    return convert_run(static_cast<int>(args.size()), argv.data());
+    return convert_run(static_cast<int>(args.size()), argv.data(), sink);
 }
 
 std::string hex8(std::uint32_t value) {
@@ -131,6 +131,9 @@ TEST(in_process, every_run_starts_afresh_and_leaves_nothing_open) {
         EXPECT_EQ(statuses, (std::vector<int>{255, 1, 0, 255, 0}));
         EXPECT_EQ(images, (std::vector<std::string>{good_image, good_image}));
         EXPECT_EQ(open_descriptors(), descriptors);
+        // The stopped runs removed their temporaries as they unwound.
+        EXPECT_EQ(dir.entries(),
+                  (std::vector<std::string>{"good.S19", "good.bin", "lost.S19", "overlap.S19"}));
     }
 }
 
@@ -139,7 +142,7 @@ TEST(in_process, every_run_starts_afresh_and_leaves_nothing_open) {
 TEST(in_process, damaged_input_never_crashes) {
     harness::scratch_dir dir;
     // The images are thrown away; damaged addresses may make large holes.
-    ASSERT_EQ(symlink("/dev/null", dir.file("r.bin").c_str()), 0);
+    image_sink discard = [](const unsigned char *, std::size_t) { return true; };
     std::mt19937 rng(99);
     const std::string odd_bytes = std::string("\r\n\x1A \t\0GSs\x80\xFF", 12);
     int descriptors = open_descriptors();
@@ -187,10 +190,16 @@ TEST(in_process, damaged_input_never_crashes) {
         int status;
         {
             quiet_stdout quiet;
-            status = run({dir.file("r.S19")});
+            status = run({dir.file("r.S19")}, discard);
         }
         EXPECT_TRUE(status == 0 || status == 1 || status == 255) << status;
         EXPECT_EQ(open_descriptors(), descriptors);
+        // Only a finished image, always empty through the sink, is left.
+        std::vector<std::string> left = dir.entries();
+        EXPECT_TRUE(
+            left == std::vector<std::string>{"r.S19"} ||
+            (left == std::vector<std::string>{"r.S19", "r.bin"} && dir.read("r.bin").empty()))
+            << left.size();
     }
 }
 

@@ -1,0 +1,183 @@
+// The system services of platform.h on POSIX systems.
+#include "platform.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// The temporary's name lives in a static buffer, so that a signal handler
+// can remove it with one async-signal-safe call.
+char temporary_name[PATH_MAX];
+volatile sig_atomic_t temporary_made = 0;
+
+constexpr int stopping_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Holds the stopping signals back while the temporary is made, renamed or
+// removed, so that the handler never sees it half recorded.
+class signals_held {
+  public:
+    signals_held() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int sig : stopping_signals)
+            sigaddset(&held, sig);
+        sigprocmask(SIG_BLOCK, &held, &saved_);
+    }
+    ~signals_held() {
+        int error = errno;
+        sigprocmask(SIG_SETMASK, &saved_, nullptr);
+        errno = error;
+    }
+    signals_held(const signals_held &) = delete;
+    signals_held &operator=(const signals_held &) = delete;
+
+  private:
+    sigset_t saved_;
+};
+
+extern "C" void remove_temporary_and_stop(int sig) {
+    if (temporary_made) unlink(temporary_name);
+    // The action is back to its default (SA_RESETHAND): the program stops by
+    // this signal, as make and the shell expect to see.
+    raise(sig);
+}
+
+// Different in every process and every call; a clash is still possible, and
+// the exclusive creation then asks for another name.
+std::uint64_t next_random() {
+    static std::uint64_t seed = 0;
+    if (seed == 0) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        seed = static_cast<std::uint64_t>(now.tv_nsec) ^
+               static_cast<std::uint64_t>(now.tv_sec) << 30 ^
+               static_cast<std::uint64_t>(getpid()) << 44;
+    }
+    std::uint64_t z = (seed += 0x9E3779B97F4A7C15u);
+    z = (z ^ z >> 30) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ z >> 27) * 0x94D049BB133111EBu;
+    return z ^ z >> 31;
+}
+
+} // namespace
+
+bool identify(const char *name, file_identity &identity, bool &folder) {
+    struct stat st;
+    if (stat(name, &st) != 0) return false;
+    identity.volume = static_cast<std::uint64_t>(st.st_dev);
+    identity.index = static_cast<std::uint64_t>(st.st_ino);
+    folder = S_ISDIR(st.st_mode);
+    return true;
+}
+
+file_handle open_for_reading(const char *name) {
+    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return no_file;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        return no_file;
+    }
+    return fd;
+}
+
+std::ptrdiff_t read_some(file_handle file, void *buffer, std::size_t size) {
+    for (;;) {
+        ssize_t n = read(static_cast<int>(file), buffer, size);
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
+bool write_all(file_handle file, const void *bytes, std::size_t size) {
+    const char *p = static_cast<const char *>(bytes);
+    while (size > 0) {
+        ssize_t n = write(static_cast<int>(file), p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool close_file(file_handle file) {
+    return close(static_cast<int>(file)) == 0;
+}
+
+file_handle create_temporary(const std::string &name) {
+    // Hidden, and with neither ".s19" nor ".bin" in it, so that no pattern
+    // for inputs or images picks it up.
+    static const char prefix[] = ".srec-bin-";
+    constexpr int random_chars = 10;
+    std::size_t folder = name.rfind('/') + 1; // 0 without a '/'
+    if (folder + sizeof prefix + random_chars > sizeof temporary_name) {
+        errno = ENAMETOOLONG;
+        return no_file;
+    }
+    signals_held held;
+    char *p = temporary_name;
+    std::memcpy(p, name.data(), folder);
+    p += folder;
+    std::memcpy(p, prefix, sizeof prefix - 1);
+    p += sizeof prefix - 1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t bits = next_random();
+        for (int i = 0; i < random_chars; ++i, bits /= 36)
+            p[i] = "0123456789abcdefghijklmnopqrstuvwxyz"[bits % 36];
+        p[random_chars] = '\0';
+        // 0666: the umask then gives it the permissions of any new file.
+        int fd = open(temporary_name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            temporary_made = 1;
+            return fd;
+        }
+        if (errno != EEXIST) break;
+    }
+    return no_file;
+}
+
+bool rename_temporary(const std::string &name) {
+    signals_held held;
+    if (rename(temporary_name, name.c_str()) != 0) return false;
+    temporary_made = 0;
+    return true;
+}
+
+void remove_temporary() {
+    signals_held held;
+    if (temporary_made) unlink(temporary_name);
+    temporary_made = 0;
+}
+
+bool set_up_process() {
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", O_RDWR) != fd) return false;
+    struct sigaction action {};
+    action.sa_handler = remove_temporary_and_stop;
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
+    sigemptyset(&action.sa_mask);
+    for (int sig : stopping_signals)
+        sigaddset(&action.sa_mask, sig);
+    for (int sig : stopping_signals) {
+        // A signal ignored by whoever started the program (nohup, a
+        // background job) stays ignored.
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+            sigaction(sig, &action, nullptr);
+    }
+    return true;
+}
+
+} // namespace platform

@@ -56,7 +56,8 @@ void discard_pending_output(const std::string &temporary);
 
 // Makes sure the standard streams are open (a closed one would hand its
 // number to the first file opened), ignores SIGPIPE so that a closed listing
-// pipe cannot cost the object file, and lets SIGINT, SIGTERM and SIGHUP
-// remove the pending output before they end the process. False when the
-// streams cannot be set up.
+// pipe cannot cost the object file and SIGXFSZ so that a file size limit is
+// a failed write, and lets SIGINT, SIGTERM and SIGHUP remove the pending
+// output before they end the process. False when the streams cannot be set
+// up.
 bool prepare_process();

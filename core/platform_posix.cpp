@@ -160,6 +160,9 @@ void discard_pending_output(const std::string &temporary) {
 
 bool prepare_process() {
     std::signal(SIGPIPE, SIG_IGN);
+    // Past a file size limit a write fails and the run stops cleanly,
+    // instead of the signal ending it with the temporary left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     for (int fd = 0; fd <= 2; ++fd)
         if (::fcntl(fd, F_GETFD) < 0 && ::open("/dev/null", O_RDWR) != fd) return false;
     for (int signal_number : cleanup_signals) {

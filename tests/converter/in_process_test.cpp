@@ -3,12 +3,12 @@
 #include "convert.h"
 #include "converter.h"
 #include "harness.h"
+#include "in_process.h"
 #include "srec_text.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,35 +30,10 @@ int open_descriptors() {
     return count;
 }
 
-// Keeps the run's messages out of the test log.
-class quiet_stdout {
-  public:
-    quiet_stdout() : saved_(dup(1)) {
-        std::fflush(stdout);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~quiet_stdout() {
-        std::fflush(stdout);
-        dup2(saved_, 1);
-        close(saved_);
-    }
-    quiet_stdout(const quiet_stdout &) = delete;
-    quiet_stdout &operator=(const quiet_stdout &) = delete;
-
-  private:
-    int saved_;
-};
-
-int run(const std::vector<std::string> &files) {
+int run(const harness::scratch_dir &dir, const std::vector<std::string> &files) {
     std::vector<std::string> args{"srec-bin"};
     args.insert(args.end(), files.begin(), files.end());
-    std::vector<char *> argv;
-    for (auto &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return convert_run(static_cast<int>(args.size()), argv.data());
+    return in_process::run(convert_run, dir, args);
 }
 
 std::string hex8(std::uint32_t value) {
@@ -68,7 +43,7 @@ std::string hex8(std::uint32_t value) {
 }
 
 // Nodes carry their reading order in hex_text, so stability can be seen.
-TEST(sort_list, stable_ascending_order_with_every_link_rebuilt) {
+TEST(SortList, StableAscendingOrderWithEveryLinkRebuilt) {
     std::mt19937 rng(20240607);
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE(round);
@@ -104,7 +79,7 @@ TEST(sort_list, stable_ascending_order_with_every_link_rebuilt) {
     }
 }
 
-TEST(in_process, every_run_starts_afresh_and_leaves_nothing_open) {
+TEST(InProcess, EveryRunStartsAfreshAndLeavesNothingOpen) {
     using srec::record;
     harness::scratch_dir dir;
     const std::string a16 = srec::pattern(16, 1), b16 = srec::pattern(16, 2);
@@ -118,16 +93,13 @@ TEST(in_process, every_run_starts_afresh_and_leaves_nothing_open) {
     for (int i = 0; i < 3; ++i) {
         std::vector<int> statuses;
         std::vector<std::string> images;
-        {
-            quiet_stdout quiet;
-            statuses.push_back(run({dir.file("overlap.S19")}));
-            statuses.push_back(run({dir.file("lost.S19")}));
-            statuses.push_back(run({dir.file("good.S19")}));
-            images.push_back(dir.read("good.bin"));
-            statuses.push_back(run({dir.file("lost.S19"), dir.file("overlap.S19")}));
-            statuses.push_back(run({dir.file("good.S19"), dir.file("good.S19")}));
-            images.push_back(dir.read("good.bin"));
-        }
+        statuses.push_back(run(dir, {"overlap.S19"}));
+        statuses.push_back(run(dir, {"lost.S19"}));
+        statuses.push_back(run(dir, {"good.S19"}));
+        images.push_back(dir.read("good.bin"));
+        statuses.push_back(run(dir, {"lost.S19", "overlap.S19"}));
+        statuses.push_back(run(dir, {"good.S19", "good.S19"}));
+        images.push_back(dir.read("good.bin"));
         EXPECT_EQ(statuses, (std::vector<int>{255, 1, 0, 255, 0}));
         EXPECT_EQ(images, (std::vector<std::string>{good_image, good_image}));
         EXPECT_EQ(open_descriptors(), descriptors);
@@ -136,7 +108,7 @@ TEST(in_process, every_run_starts_afresh_and_leaves_nothing_open) {
 
 // Damaged records, random bytes and odd line ends: only the statuses of the
 // messages, no crash, and (under the sanitizers) no bad access or leak.
-TEST(in_process, damaged_input_never_crashes) {
+TEST(InProcess, DamagedInputNeverCrashes) {
     harness::scratch_dir dir;
     // The images are thrown away; damaged addresses may make large holes.
     ASSERT_EQ(symlink("/dev/null", dir.file("r.bin").c_str()), 0);
@@ -184,11 +156,7 @@ TEST(in_process, damaged_input_never_crashes) {
             if (top) text += "S9030000FC\n";
         }
         dir.write("r.S19", text);
-        int status;
-        {
-            quiet_stdout quiet;
-            status = run({dir.file("r.S19")});
-        }
+        int status = run(dir, {"r.S19"});
         EXPECT_TRUE(status == 0 || status == 1 || status == 255) << status;
         EXPECT_EQ(open_descriptors(), descriptors);
     }

@@ -1,5 +1,6 @@
 // End to end: the command line, input and image names, several files, and
 // the stops that concern files rather than records.
+#include "e2e.h"
 #include "harness.h"
 #include "srec_text.h"
 
@@ -20,128 +21,111 @@ namespace {
 const std::string a16 = pattern(16, 1), b16 = pattern(16, 2);
 const std::string small_file = dos_file({record(1, 0x1000, a16), end_record});
 
-harness::run_result convert(const harness::scratch_dir &dir, const std::vector<std::string> &args,
-                            const std::string &cwd = "") {
-    return harness::run(harness::program("srec-bin"), args, cwd.empty() ? dir.path() : cwd);
-}
-
-TEST(command_line, no_file_prints_usage) {
-    harness::scratch_dir dir;
-    std::string exe = harness::program("srec-bin");
-    auto r = harness::run(exe, {}, dir.path());
+TEST(SrecBinCommandLine, NoFilePrintsUsage) {
+    e2e::outcome r = e2e::run({.program = "srec-bin"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Usage:  " + exe + ":  filename(s)\n");
-    EXPECT_TRUE(dir.entries().empty());
+    EXPECT_EQ(r.out, "Usage:  " + harness::program("srec-bin") + ":  filename(s)\n");
+    EXPECT_TRUE(r.entries().empty());
 }
 
-TEST(command_line, unreadable_input_stops_without_line_end) {
+TEST(SrecBinCommandLine, UnreadableInputStopsWithoutLineEnd) {
     for (const char *name : {"missing.S19", "folder.S19", "missing.hex"}) {
         SCOPED_TRACE(name);
-        harness::scratch_dir dir;
-        mkdir(dir.file("folder.S19").c_str(), 0755);
-        auto r = convert(dir, {name});
+        e2e::outcome r = e2e::run({.program = "srec-bin", .args = {name}, .dirs = {"folder.S19"}});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, std::string("Unable to open file ") + name + " for reading");
-        EXPECT_EQ(dir.entries(), std::vector<std::string>{"folder.S19"});
+        EXPECT_EQ(r.entries(), std::vector<std::string>{"folder.S19/"});
     }
 }
 
-TEST(command_line, name_without_s19_is_refused) {
-    harness::scratch_dir dir;
-    dir.write("prog.hex", small_file);
-    dir.write("prog.S1", small_file);
+TEST(SrecBinCommandLine, NameWithoutS19IsRefused) {
     for (const char *name : {"prog.hex", "prog.S1"}) {
-        auto r = convert(dir, {name});
+        e2e::outcome r = e2e::run({.program = "srec-bin",
+                                   .args = {name},
+                                   .extra = {{"prog.hex", small_file}, {"prog.S1", small_file}}});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, std::string(".S19 suffix not found in file arg: ") + name + ".\n");
+        EXPECT_EQ(r.entries(), (std::vector<std::string>{"prog.S1", "prog.hex"}));
     }
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"prog.S1", "prog.hex"}));
 }
 
 struct name_case {
     const char *arg;
-    const char *cwd;   // below the work folder
-    const char *image; // below the work folder
+    const char *cwd;   // below the run's folder, "" for the folder itself
+    const char *input; // below the run's folder
+    const char *image; // below the run's folder
 };
 
-TEST(image_name, base_name_plus_bin) {
+TEST(ImageName, BaseNamePlusBin) {
     const name_case cases[] = {
-        {"PROG.S19", ".", "PROG.bin"},
-        {"prog.s19", ".", "prog.bin"},
-        {"prog.s19.bak", ".", "prog.bin"},
-        {"prog.S19x.y", ".", "prog.bin"},
-        {"old.dir/prog.s19", ".", "old.dir/prog.bin"},
-        {"../PROG.S19", "sub", "PROG.bin"},
-        {".S19", ".", ".S19.bin"},
-        {"old.dir/.x.S19", ".", "old.dir/.x.S19.bin"},
-        {"a.b\\p.S19", ".", "a.b\\p.bin"},
-        {"a_name_far_longer_than_eight_point_three.S19", ".",
+        {"PROG.S19", "", "PROG.S19", "PROG.bin"},
+        {"prog.s19", "", "prog.s19", "prog.bin"},
+        {"prog.s19.bak", "", "prog.s19.bak", "prog.bin"},
+        {"prog.S19x.y", "", "prog.S19x.y", "prog.bin"},
+        {"old.dir/prog.s19", "", "old.dir/prog.s19", "old.dir/prog.bin"},
+        {"../PROG.S19", "sub", "PROG.S19", "PROG.bin"},
+        {".S19", "", ".S19", ".S19.bin"},
+        {"old.dir/.x.S19", "", "old.dir/.x.S19", "old.dir/.x.S19.bin"},
+        {"a.b\\p.S19", "", "a.b\\p.S19", "a.b\\p.bin"},
+        {"a_name_far_longer_than_eight_point_three.S19", "",
+         "a_name_far_longer_than_eight_point_three.S19",
          "a_name_far_longer_than_eight_point_three.bin"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arg);
-        harness::scratch_dir dir;
-        mkdir(dir.file("old.dir").c_str(), 0755);
-        mkdir(dir.file("sub").c_str(), 0755);
-        std::string cwd = dir.file(c.cwd);
-        dir.write(std::string(c.cwd) + "/" + c.arg, small_file);
-        auto r = convert(dir, {c.arg}, cwd);
+        e2e::outcome r = e2e::run({.program = "srec-bin",
+                                   .args = {c.arg},
+                                   .extra = {{c.input, small_file}},
+                                   .cwd = c.cwd});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "");
-        ASSERT_TRUE(dir.exists(c.image));
-        EXPECT_EQ(dir.read(c.image), a16);
+        ASSERT_EQ(r.files.count(c.image), 1u);
+        EXPECT_EQ(r.file(c.image), a16);
     }
 }
 
-TEST(image_name, image_that_cannot_be_opened) {
-    harness::scratch_dir dir;
-    dir.write("PROG.S19", small_file);
-    mkdir(dir.file("PROG.bin").c_str(), 0755);
-    auto r = convert(dir, {"PROG.S19"});
+TEST(ImageName, ImageThatCannotBeOpened) {
+    e2e::outcome r = e2e::run(
+        {.program = "srec-bin", .sources = {{"PROG.S19", small_file}}, .dirs = {"PROG.bin"}});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Unable to open file PROG.bin for writing");
 }
 
-TEST(several_files, each_is_announced_and_converted) {
-    harness::scratch_dir dir;
-    mkdir(dir.file("sub").c_str(), 0755);
-    dir.write("A.S19", small_file);
-    dir.write("sub/B.s19", dos_file({record(1, 0x2000, b16), record(1, 0x1FF0, a16), end_record}));
-    auto r = convert(dir, {"A.S19", "sub/B.s19"});
+TEST(SeveralFiles, EachIsAnnouncedAndConverted) {
+    e2e::outcome r = e2e::run(
+        {.program = "srec-bin",
+         .sources = {{"A.S19", small_file},
+                     {"sub/B.s19",
+                      dos_file({record(1, 0x2000, b16), record(1, 0x1FF0, a16), end_record})}}});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "number of files = 2\nFILE: A.\nFILE: sub/B.\n");
-    EXPECT_EQ(dir.read("A.bin"), a16);
-    EXPECT_EQ(dir.read("sub/B.bin"), a16 + b16);
+    EXPECT_EQ(r.file("A.bin"), a16);
+    EXPECT_EQ(r.file("sub/B.bin"), a16 + b16);
 }
 
-TEST(several_files, a_failing_file_stops_the_run) {
-    harness::scratch_dir dir;
-    dir.write("A.S19", small_file);
-    dir.write("B.hex", small_file);
-    dir.write("C.S19", small_file);
-    auto r = convert(dir, {"A.S19", "B.hex", "C.S19"});
+TEST(SeveralFiles, AFailingFileStopsTheRun) {
+    e2e::outcome r = e2e::run(
+        {.program = "srec-bin",
+         .sources = {{"A.S19", small_file}, {"B.hex", small_file}, {"C.S19", small_file}}});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "number of files = 3\nFILE: A.\n.S19 suffix not found in file arg: B.hex.\n");
-    EXPECT_EQ(dir.read("A.bin"), a16);
-    EXPECT_FALSE(dir.exists("C.bin"));
+    EXPECT_EQ(r.file("A.bin"), a16);
+    EXPECT_EQ(r.files.count("C.bin"), 0u);
 }
 
-// The lossy file leaves no image; outputs_test has the rest of such cases.
-TEST(several_files, lost_records_do_not_stop_the_run_but_fail_it) {
-    harness::scratch_dir dir;
-    dir.write("A.S19", dos_file({record(1, 0x1000, a16)}));
-    dir.write("B.S19", small_file);
-    auto r = convert(dir, {"A.S19", "B.S19"});
+TEST(SeveralFiles, LostRecordsDoNotStopTheRunButFailIt) {
+    e2e::outcome r = e2e::run(
+        {.program = "srec-bin",
+         .sources = {{"A.S19", dos_file({record(1, 0x1000, a16)})}, {"B.S19", small_file}}});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "number of files = 2\nFILE: A.\n"
                      "Warning:  1 data record(s) after the last S9 record not written.\n"
                      "FILE: B.\n");
-    EXPECT_FALSE(dir.exists("A.bin"));
-    EXPECT_EQ(dir.read("B.bin"), a16);
+    EXPECT_EQ(r.files.count("A.bin"), 0u);
+    EXPECT_EQ(r.file("B.bin"), a16);
 }
 
-// Every file is closed after use: more files than a process may hold open.
-TEST(standard_streams, closed_or_broken_streams_never_cut_an_image) {
+TEST(StandardStreams, ClosedOrBrokenStreamsNeverCutAnImage) {
     // 3000 one-byte blocks, each with a stray half byte: about 120 KB of
     // warnings, more than the output buffer holds, so they are written while
     // the image is still being made.
@@ -164,37 +148,37 @@ TEST(standard_streams, closed_or_broken_streams_never_cut_an_image) {
     EXPECT_EQ(dir.read("A.bin"), image);
 }
 
-TEST(several_files, thousands_of_files) {
-    harness::scratch_dir dir;
+// Every file is closed after use: more files than a process may hold open.
+TEST(SeveralFiles, ThousandsOfFiles) {
     const int count = 1500;
-    std::vector<std::string> args;
+    e2e::job j{.program = "srec-bin"};
     std::string expected_out = "number of files = " + std::to_string(count) + "\n";
     for (int i = 0; i < count; ++i) {
         std::string base = "f" + std::to_string(i);
-        dir.write(base + ".S19", dos_file({record(1, static_cast<std::uint32_t>(i), a16),
-                                           record(1, 0x800, b16), end_record}));
-        args.push_back(base + ".S19");
+        j.sources.push_back({base + ".S19", dos_file({record(1, static_cast<std::uint32_t>(i), a16),
+                                                      record(1, 0x800, b16), end_record})});
         expected_out += "FILE: " + base + ".\n";
     }
-    auto r = convert(dir, args);
+    e2e::outcome r = e2e::run(j);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, expected_out);
     for (int i : {0, 777, count - 1}) {
-        std::string image = dir.read("f" + std::to_string(i) + ".bin");
+        std::string image = r.file("f" + std::to_string(i) + ".bin");
         EXPECT_EQ(image, a16 + ff(static_cast<std::size_t>(0x800 - i - 16)) + b16);
     }
 }
 
 // A 64 MiB hole is written as it goes; the program's peak memory stays far
 // below the size of the image.
-TEST(large_hole, filled_without_holding_it) {
-    harness::scratch_dir dir;
+TEST(LargeHole, FilledWithoutHoldingIt) {
     const std::uint32_t far = 64u << 20;
-    dir.write("PROG.S19", dos_file({record(3, far, b16), record(1, 0x0000, a16), end_record}));
-    auto r = convert(dir, {"PROG.S19"});
+    e2e::outcome r = e2e::run(
+        {.program = "srec-bin",
+         .sources = {
+             {"PROG.S19", dos_file({record(3, far, b16), record(1, 0x0000, a16), end_record})}}});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    std::string image = dir.read("PROG.bin");
+    const std::string &image = r.files["PROG.bin"];
     ASSERT_EQ(image.size(), far + 16);
     EXPECT_EQ(image.substr(0, 16), a16);
     EXPECT_EQ(image.substr(far), b16);

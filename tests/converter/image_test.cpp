@@ -1,5 +1,5 @@
 // End to end: one input file, its image, what was printed and the status.
-#include "harness.h"
+#include "e2e.h"
 #include "srec_text.h"
 
 #include <gtest/gtest.h>
@@ -55,47 +55,47 @@ std::string lost(int n) {
 
 std::vector<image_case> placement_cases() {
     return {
-        {"hole_between_blocks_is_filled",
+        {"HoleBetweenBlocksIsFilled",
          dos_file({record(1, 0x1000, a16), record(1, 0x1020, b16), end_record}),
          a16 + ff(16) + b16},
-        {"block_at_zero", dos_file({record(1, 0x0000, a16), record(1, 0x0100, b16), end_record}),
+        {"BlockAtZero", dos_file({record(1, 0x0000, a16), record(1, 0x0100, b16), end_record}),
          a16 + ff(240) + b16},
-        {"leading_gap_is_skipped", dos_file({record(1, 0xF800, a16), end_record}), a16},
-        {"back_to_back_blocks",
-         dos_file({record(1, 0x2000, a16), record(1, 0x2010, b16), end_record}), a16 + b16},
-        {"descending_order",
+        {"LeadingGapIsSkipped", dos_file({record(1, 0xF800, a16), end_record}), a16},
+        {"BackToBackBlocks", dos_file({record(1, 0x2000, a16), record(1, 0x2010, b16), end_record}),
+         a16 + b16},
+        {"DescendingOrder",
          dos_file(
              {record(3, 0x9000, c16), record(1, 0x8010, b16), record(1, 0x8000, a16), end_record}),
          srec::image_of({{0x8000, a16}, {0x8010, b16}, {0x9000, c16}})},
-        {"s2_and_s3_addresses",
+        {"S2AndS3Addresses",
          dos_file({record(2, 0x012345, b16), record(1, 0xF800, a16), record(3, 0x00020000, c16),
                    end_record}),
          srec::image_of({{0xF800, a16}, {0x12345, b16}, {0x20000, c16}})},
-        {"record_ending_at_top_of_range", dos_file({record(3, 0xFFFFFFF0, a16), end_record}), a16},
-        {"long_records_are_read_whole",
+        {"RecordEndingAtTopOfRange", dos_file({record(3, 0xFFFFFFF0, a16), end_record}), a16},
+        {"LongRecordsAreReadWhole",
          dos_file(
              {record(1, 0x3000, pattern(200, 4)), record(3, 0x30C8, pattern(250, 5)), end_record}),
          pattern(200, 4) + pattern(250, 5)},
-        {"empty_last_record_ends_with_fill",
+        {"EmptyLastRecordEndsWithFill",
          dos_file({record(1, 0x1000, a16), record(1, 0x1020, ""), end_record}), a16 + ff(16)},
         // Equal addresses keep the order they were read in: an empty record
         // read first is followed by the full one without overlap.
-        {"equal_addresses_keep_read_order",
+        {"EqualAddressesKeepReadOrder",
          dos_file(
              {record(1, 0x0200, b16), record(1, 0x0100, ""), record(1, 0x0100, a16), end_record}),
          a16 + ff(0xF0) + b16},
-        {"empty_file", "", ""},
-        {"end_record_alone", dos_file({end_record}), ""},
+        {"EmptyFile", "", ""},
+        {"EndRecordAlone", dos_file({end_record}), ""},
     };
 }
 
 std::vector<image_case> second_end_record_cases() {
     return {
         // The second S9 writes the whole collection again, from address 0.
-        {"second_s9_writes_from_zero", dos_file({record(1, 0x0100, a16), end_record, end_record}),
+        {"SecondS9WritesFromZero", dos_file({record(1, 0x0100, a16), end_record, end_record}),
          a16 + ff(256) + a16},
         // Records after an S9 join the ordered collection at its end.
-        {"records_appended_after_s9",
+        {"RecordsAppendedAfterS9",
          dos_file({record(1, 0x0300, c16), record(1, 0x0100, a16), end_record,
                    record(1, 0x0200, b16), end_record}),
          a16 + ff(0x1F0) + c16 + ff(0x100) + a16 + ff(0xF0) + b16 + ff(0xF0) + c16},
@@ -105,33 +105,32 @@ std::vector<image_case> second_end_record_cases() {
 std::vector<image_case> reading_cases() {
     std::string rec = record(1, 0x1000, a16);
     return {
-        {"ignored_lines_print_nothing",
+        {"IgnoredLinesPrintNothing",
          dos_file({"S00600004844521B", "* comment", "", "   " + rec, "s" + rec.substr(1), rec,
                    end_record}),
          a16},
-        {"unsupported_types_are_dropped",
+        {"UnsupportedTypesAreDropped",
          dos_file({"S5030001FB", "S4" + rec.substr(2), "S6" + rec.substr(2), "SX" + rec.substr(2),
                    "S", rec, end_record}),
          a16, debug_line + debug_line + debug_line + debug_line + debug_line},
-        {"lower_case_digits",
+        {"LowerCaseDigits",
          dos_file({lower_digits(record(1, 0xAB00, a16)), lower_digits(record(1, 0xAB10, b16)),
                    end_record}),
          a16 + b16},
-        {"count_and_checksum_never_checked",
+        {"CountAndChecksumNeverChecked",
          dos_file({"S1FF" + rec.substr(4, rec.size() - 6) + "00",
                    "S100" + record(1, 0x1010, b16).substr(4, 36) + "ZZ", end_record}),
          a16 + b16},
-        {"carriage_returns_dropped_anywhere",
+        {"CarriageReturnsDroppedAnywhere",
          "S113\r1000" + rec.substr(8, 10) + "\r" + rec.substr(18) + "\r\r\n" + end_record + "\n",
          a16},
-        {"last_line_without_line_end", rec + "\n" + end_record, a16},
-        {"ctrl_z_ends_the_input",
+        {"LastLineWithoutLineEnd", rec + "\n" + end_record, a16},
+        {"CtrlZEndsTheInput",
          dos_file({rec, end_record}) + "\x1A" + dos_file({record(1, 0x1010, b16), end_record}),
          a16},
-        {"nul_ends_the_line_text", rec + std::string("\0ABCD", 5) + "\r\n" + end_record + "\r\n",
-         a16},
-        {"trailing_blanks_and_tabs_removed", dos_file({rec + " \t ", end_record + " "}), a16},
-        {"odd_digit_count_drops_half_byte",
+        {"NulEndsTheLineText", rec + std::string("\0ABCD", 5) + "\r\n" + end_record + "\r\n", a16},
+        {"TrailingBlanksAndTabsRemoved", dos_file({rec + " \t ", end_record + " "}), a16},
+        {"OddDigitCountDropsHalfByte",
          dos_file({"S1081000010203499", record(1, 0x1004, b16), end_record}),
          "\x01\x02\x03" + ff(1) + b16, "Warning: end of hex string on odd char.\n"},
     };
@@ -139,24 +138,24 @@ std::vector<image_case> reading_cases() {
 
 std::vector<image_case> stop_cases() {
     return {
-        {"overlap_stops_with_three_messages",
+        {"OverlapStopsWithThreeMessages",
          dos_file(
              {record(1, 0x0F00, a16), record(1, 0x1000, b16), record(1, 0x1000, c16), end_record}),
          no_image, overlap_message("00001000", "00001010"), 255},
-        {"equal_addresses_full_record_first",
+        {"EqualAddressesFullRecordFirst",
          dos_file({record(1, 0x0100, a16), record(1, 0x0100, ""), end_record}), no_image,
          overlap_message("00000100", "00000110"), 255},
-        {"overlap_at_top_of_range",
+        {"OverlapAtTopOfRange",
          dos_file({record(3, 0xFFFFFFF0, a16), record(3, 0xFFFFFFFF, ""), end_record}), no_image,
          overlap_message("FFFFFFFF", "100000000"), 255},
-        {"invalid_hex_character",
+        {"InvalidHexCharacter",
          dos_file({record(1, 0x1000, a16),
                    "S1081010"
                    "0102G304"
                    "00",
                    end_record}),
          no_image, "Error:  invalid hex character: 0x47 in input.\n", 255},
-        {"blank_inside_data",
+        {"BlankInsideData",
          dos_file({"S1081010"
                    "01 02"
                    "00",
@@ -173,63 +172,61 @@ std::vector<image_case> malformed_cases() {
     std::string head = record(1, 0x1000, a16);
     return {
         // Not even what an earlier S9 wrote stays.
-        {"s1_too_short", dos_file({head, end_record, "S10310FF"}), no_image, malformed(3), 255},
-        {"s2_too_short", dos_file({"S204000000"}), no_image, malformed(1), 255},
-        {"s3_too_short", dos_file({"* x", "S3050000000"}), no_image, malformed(2), 255},
-        {"blanks_do_not_count_as_fields", dos_file({"S1030000  \t"}), no_image, malformed(1), 255},
-        {"address_not_hex", dos_file({"S1131G00" + head.substr(8)}), no_image, malformed(1), 255},
-        {"address_with_blank", dos_file({"S20510 000FF"}), no_image, malformed(1), 255},
-        {"data_past_top_of_range", dos_file({record(3, 0xFFFFFFF8, pattern(9, 1)), end_record}),
+        {"S1TooShort", dos_file({head, end_record, "S10310FF"}), no_image, malformed(3), 255},
+        {"S2TooShort", dos_file({"S204000000"}), no_image, malformed(1), 255},
+        {"S3TooShort", dos_file({"* x", "S3050000000"}), no_image, malformed(2), 255},
+        {"BlanksDoNotCountAsFields", dos_file({"S1030000  \t"}), no_image, malformed(1), 255},
+        {"AddressNotHex", dos_file({"S1131G00" + head.substr(8)}), no_image, malformed(1), 255},
+        {"AddressWithBlank", dos_file({"S20510 000FF"}), no_image, malformed(1), 255},
+        {"DataPastTopOfRange", dos_file({record(3, 0xFFFFFFF8, pattern(9, 1)), end_record}),
          no_image, malformed(1), 255},
     };
 }
 
 std::vector<image_case> lost_data_cases() {
     return {
-        {"no_end_record", dos_file({record(1, 0x1000, a16), record(1, 0x1010, b16)}), no_image,
+        {"NoEndRecord", dos_file({record(1, 0x1000, a16), record(1, 0x1010, b16)}), no_image,
          lost(2), 1},
-        {"records_after_last_s9",
+        {"RecordsAfterLastS9",
          dos_file({record(1, 0x1000, a16), end_record, record(1, 0x1010, b16)}), no_image, lost(1),
          1},
-        {"s8_does_not_write", dos_file({record(2, 0x012345, a16), "S804000000FB"}), no_image,
+        {"S8DoesNotWrite", dos_file({record(2, 0x012345, a16), "S804000000FB"}), no_image,
          debug_line + lost(1), 1},
-        {"s7_does_not_write", dos_file({record(3, 0x01234567, a16), "S70500000000FA"}), no_image,
+        {"S7DoesNotWrite", dos_file({record(3, 0x01234567, a16), "S70500000000FA"}), no_image,
          debug_line + lost(1), 1},
     };
 }
 
-class image_from_one_file : public ::testing::TestWithParam<image_case> {};
+class ImageFromOneFile : public ::testing::TestWithParam<image_case> {};
 
-TEST_P(image_from_one_file, image_messages_and_status) {
+TEST_P(ImageFromOneFile, ImageMessagesAndStatus) {
     const image_case &c = GetParam();
-    harness::scratch_dir dir;
-    dir.write("PROG.S19", c.input);
-    auto r = harness::run(harness::program("srec-bin"), {"PROG.S19"}, dir.path());
+    e2e::outcome r = e2e::run({.program = "srec-bin", .sources = {{"PROG.S19", c.input}}});
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, "");
     if (!c.image) {
-        EXPECT_EQ(dir.entries(), std::vector<std::string>{"PROG.S19"});
+        EXPECT_EQ(r.entries(), std::vector<std::string>{"PROG.S19"});
         return;
     }
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"PROG.S19", "PROG.bin"}));
-    EXPECT_EQ(dir.read("PROG.bin"), *c.image);
+    EXPECT_EQ(r.entries(), (std::vector<std::string>{"PROG.S19", "PROG.bin"}));
+    EXPECT_EQ(r.file("PROG.bin"), *c.image);
 }
 
 auto case_name = [](const ::testing::TestParamInfo<image_case> &info) {
     return std::string(info.param.name);
 };
 
-INSTANTIATE_TEST_SUITE_P(placement, image_from_one_file, ::testing::ValuesIn(placement_cases()),
+INSTANTIATE_TEST_SUITE_P(Placement, ImageFromOneFile, ::testing::ValuesIn(placement_cases()),
                          case_name);
-INSTANTIATE_TEST_SUITE_P(second_end_record, image_from_one_file,
+INSTANTIATE_TEST_SUITE_P(SecondEndRecord, ImageFromOneFile,
                          ::testing::ValuesIn(second_end_record_cases()), case_name);
-INSTANTIATE_TEST_SUITE_P(reading, image_from_one_file, ::testing::ValuesIn(reading_cases()),
+INSTANTIATE_TEST_SUITE_P(Reading, ImageFromOneFile, ::testing::ValuesIn(reading_cases()),
                          case_name);
-INSTANTIATE_TEST_SUITE_P(stops, image_from_one_file, ::testing::ValuesIn(stop_cases()), case_name);
-INSTANTIATE_TEST_SUITE_P(malformed, image_from_one_file, ::testing::ValuesIn(malformed_cases()),
+INSTANTIATE_TEST_SUITE_P(Stops, ImageFromOneFile, ::testing::ValuesIn(stop_cases()), case_name);
+INSTANTIATE_TEST_SUITE_P(Malformed, ImageFromOneFile, ::testing::ValuesIn(malformed_cases()),
                          case_name);
-INSTANTIATE_TEST_SUITE_P(lost_data, image_from_one_file, ::testing::ValuesIn(lost_data_cases()),
+INSTANTIATE_TEST_SUITE_P(LostData, ImageFromOneFile, ::testing::ValuesIn(lost_data_cases()),
                          case_name);
 
 } // namespace

@@ -3,12 +3,12 @@
 #include "convert.h"
 #include "converter.h"
 #include "harness.h"
+#include "in_process.h"
 #include "srec_text.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,35 +30,12 @@ int open_descriptors() {
     return count;
 }
 
-// Keeps the run's messages out of the test log.
-class quiet_stdout {
-  public:
-    quiet_stdout() : saved_(dup(1)) {
-        std::fflush(stdout);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~quiet_stdout() {
-        std::fflush(stdout);
-        dup2(saved_, 1);
-        close(saved_);
-    }
-    quiet_stdout(const quiet_stdout &) = delete;
-    quiet_stdout &operator=(const quiet_stdout &) = delete;
-
-  private:
-    int saved_;
-};
-
-int run(const std::vector<std::string> &files, image_sink sink = nullptr) {
+int run(const harness::scratch_dir &dir, const std::vector<std::string> &files,
+        image_sink sink = nullptr) {
     std::vector<std::string> args{"srec-bin"};
     args.insert(args.end(), files.begin(), files.end());
-    std::vector<char *> argv;
-    for (auto &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return convert_run(static_cast<int>(args.size()), argv.data(), sink);
+    return in_process::run([sink](int argc, char **argv) { return convert_run(argc, argv, sink); },
+                           dir, args);
 }
 
 std::string hex8(std::uint32_t value) {
@@ -68,7 +45,7 @@ std::string hex8(std::uint32_t value) {
 }
 
 // Nodes carry their reading order in hex_text, so stability can be seen.
-TEST(sort_list, stable_ascending_order_with_every_link_rebuilt) {
+TEST(SortList, StableAscendingOrderWithEveryLinkRebuilt) {
     std::mt19937 rng(20240607);
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE(round);
@@ -104,7 +81,7 @@ TEST(sort_list, stable_ascending_order_with_every_link_rebuilt) {
     }
 }
 
-TEST(in_process, every_run_starts_afresh_and_leaves_nothing_open) {
+TEST(InProcess, EveryRunStartsAfreshAndLeavesNothingOpen) {
     using srec::record;
     harness::scratch_dir dir;
     const std::string a16 = srec::pattern(16, 1), b16 = srec::pattern(16, 2);
@@ -118,16 +95,13 @@ TEST(in_process, every_run_starts_afresh_and_leaves_nothing_open) {
     for (int i = 0; i < 3; ++i) {
         std::vector<int> statuses;
         std::vector<std::string> images;
-        {
-            quiet_stdout quiet;
-            statuses.push_back(run({dir.file("overlap.S19")}));
-            statuses.push_back(run({dir.file("lost.S19")}));
-            statuses.push_back(run({dir.file("good.S19")}));
-            images.push_back(dir.read("good.bin"));
-            statuses.push_back(run({dir.file("lost.S19"), dir.file("overlap.S19")}));
-            statuses.push_back(run({dir.file("good.S19"), dir.file("good.S19")}));
-            images.push_back(dir.read("good.bin"));
-        }
+        statuses.push_back(run(dir, {"overlap.S19"}));
+        statuses.push_back(run(dir, {"lost.S19"}));
+        statuses.push_back(run(dir, {"good.S19"}));
+        images.push_back(dir.read("good.bin"));
+        statuses.push_back(run(dir, {"lost.S19", "overlap.S19"}));
+        statuses.push_back(run(dir, {"good.S19", "good.S19"}));
+        images.push_back(dir.read("good.bin"));
         EXPECT_EQ(statuses, (std::vector<int>{255, 1, 0, 255, 0}));
         EXPECT_EQ(images, (std::vector<std::string>{good_image, good_image}));
         EXPECT_EQ(open_descriptors(), descriptors);
@@ -139,7 +113,7 @@ TEST(in_process, every_run_starts_afresh_and_leaves_nothing_open) {
 
 // Damaged records, random bytes and odd line ends: only the statuses of the
 // messages, no crash, and (under the sanitizers) no bad access or leak.
-TEST(in_process, damaged_input_never_crashes) {
+TEST(InProcess, DamagedInputNeverCrashes) {
     harness::scratch_dir dir;
     // The images are thrown away; damaged addresses may make large holes.
     image_sink discard = [](const unsigned char *, std::size_t) { return true; };
@@ -187,11 +161,7 @@ TEST(in_process, damaged_input_never_crashes) {
             if (top) text += "S9030000FC\n";
         }
         dir.write("r.S19", text);
-        int status;
-        {
-            quiet_stdout quiet;
-            status = run({dir.file("r.S19")}, discard);
-        }
+        int status = run(dir, {"r.S19"}, discard);
         EXPECT_TRUE(status == 0 || status == 1 || status == 255) << status;
         EXPECT_EQ(open_descriptors(), descriptors);
         // Only a finished image, always empty through the sink, is left.

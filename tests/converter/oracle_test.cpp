@@ -4,32 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string find_tool(const std::string &name) {
-    const char *path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string candidate = dirs.substr(start, end - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return "";
-}
 
 std::string hex(std::uint32_t value) {
     char text[16];
@@ -70,8 +52,8 @@ random_file make_file(std::mt19937 &rng) {
     return f;
 }
 
-TEST(oracle, same_image_as_objcopy_and_srec_cat) {
-    std::string objcopy = find_tool("objcopy"), srec_cat = find_tool("srec_cat");
+TEST(Oracle, SameImageAsObjcopyAndSrecCat) {
+    std::string objcopy = harness::find_tool("objcopy"), srec_cat = harness::find_tool("srec_cat");
     if (objcopy.empty() || srec_cat.empty()) GTEST_SKIP() << "objcopy or srec_cat missing";
     std::mt19937 rng(1977);
     for (int round = 0; round < 4; ++round) {

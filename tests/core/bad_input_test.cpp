@@ -1,5 +1,6 @@
 // Hostile sources: whatever the bytes, the run ends in order, with the
 // documented messages, and its counts agree with what it printed.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -7,10 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core_e2e.h"
-#include "harness.h"
+#include "e2e.h"
+#include "expect.h"
 
-using namespace core_e2e;
+using namespace expect;
+using e2e::e2e_case;
 
 namespace {
 
@@ -26,33 +28,26 @@ std::uint32_t next_random(std::uint32_t &seed) {
     return seed >> 8;
 }
 
-int count_lines_with(const std::string &out, const std::string &needle) {
-    int n = 0;
-    for (const std::string &line : harness::lines(out))
-        n += line.find(needle) != std::string::npos;
-    return n;
-}
-
 // No crash, nothing on the error stream, the exit status from the closing
 // count, and (with the listing off) that count equal to the errors printed.
 void expect_orderly_end(const std::string &name, const std::string &source,
                         const std::vector<std::string> &options) {
     SCOPED_TRACE(name);
-    harness::scratch_dir dir;
-    dir.write("p.asm", source);
-    std::vector<std::string> args = {"p.asm"};
-    args.insert(args.end(), options.begin(), options.end());
-    harness::run_result r = harness::run(harness::program("asm-a"), args, dir.path());
+    e2e::outcome r = e2e::run("asm-a", source, options);
     EXPECT_EQ(r.err, "");
     const std::string marker = "\n\nNumber of errors ";
     std::size_t at = r.out.rfind(marker);
     ASSERT_NE(at, std::string::npos) << r.out.substr(0, 2000);
     int errors = std::atoi(r.out.c_str() + at + marker.size());
     EXPECT_EQ(r.status, errors > 254 ? 254 : errors);
-    if (options.size() > 1 && options[1] == "nol") {
-        EXPECT_EQ(count_lines_with(r.out.substr(0, at), "Error -> "), errors);
+    if (options[0] == "nol") {
+        EXPECT_EQ(std::count_if(r.diagnostics.begin(), r.diagnostics.end(),
+                                [](const std::string &d) {
+                                    return d.find(":  Error -> ") != std::string::npos;
+                                }),
+                  errors);
     }
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.asm", "p.s19"}));
+    EXPECT_EQ(r.entries(), (std::vector<std::string>{"p.asm", "p.s19"}));
 }
 
 TEST(BadInput, GarbageEndsInOrder) {
@@ -76,8 +71,8 @@ TEST(BadInput, GarbageEndsInOrder) {
         tokens += '\n';
     }
     for (const std::string *source : {&bytes, &printable, &tokens}) {
-        expect_orderly_end("garbage", *source, {"-", "nol", "s"});
-        expect_orderly_end("garbage listed", *source, {"-", "s", "c"});
+        expect_orderly_end("garbage", *source, {"nol", "s"});
+        expect_orderly_end("garbage listed", *source, {"s", "c"});
     }
 }
 
@@ -93,14 +88,12 @@ TEST(BadInput, EveryByteInAnOperand) {
         constant_bytes.push_back(v >> 8);
         constant_bytes.push_back(v & 0xFF);
     }
-    expect_orderly_end("every byte as a term", terms, {"-", "nol", "nocre"});
-    expect_orderly_end("every byte as a term, listed", terms, {"-", "nocre"});
-    run_case({"every byte as a character constant",
-              {{"p.asm", constants}},
-              {"p.asm", "-", "nol", "nocre"},
-              assembling("p.asm") + counts(0, 0),
-              0,
-              {{"p.s19", run_of(0, constant_bytes) + s9()}}});
+    expect_orderly_end("every byte as a term", terms, {"nol", "nocre"});
+    expect_orderly_end("every byte as a term, listed", terms, {"nocre"});
+    e2e::check({.name = "every byte as a character constant",
+                .run = {.sources = {{"p.asm", constants}}, .options = {"nol", "nocre"}},
+                .out = assembling("p.asm") + counts(0, 0),
+                .files = {{"p.s19", run_of(0, constant_bytes) + s9()}}});
 }
 
 TEST(BadInput, LongNamesLongLinesAndLongChains) {
@@ -110,46 +103,41 @@ TEST(BadInput, LongNamesLongLinesAndLongChains) {
         if (line > 1) along += error("p.asm", line, "Symbol Redefined");
     }
     const std::vector<e2e_case> cases = {
-        {"a 510-character label and a 500-character name",
-         {{"p.asm", std::string(510, 'a') + "\n fdb " + std::string(500, 'b') + "\n"}},
-         {"p.asm", "-", "nol", "nocre"},
-         warning("p.asm", 1, "Label too long") + assembling("p.asm") +
-             error("p.asm", 2, "symbol Undefined on pass 2") + counts(1, 0),
-         1,
-         {{"p.s19", s1(0, {0x00, 0x00}) + s9()}}},
-        {"a 100000-character line is 196 lines",
-         {{"p.asm", std::string(100000, 'a')}},
-         {"p.asm", "-", "nol", "nocre"},
-         along + counts(195, 196),
-         195,
-         {{"p.s19", ""}}},
-        {"250 additions",
-         {{"p.asm", " fdb " + repeat("1+", 250) + "1\n"}},
-         {"p.asm", "-", "nol", "nocre"},
-         assembling("p.asm") + counts(0, 0),
-         0,
-         {{"p.s19", s1(0, {0x00, 0xFB}) + s9()}}},
-        {"250 subtractions",
-         {{"p.asm", " fdb " + repeat("1-", 250) + "1\n"}},
-         {"p.asm", "-", "nol", "nocre"},
-         assembling("p.asm") + counts(0, 0),
-         0,
-         {{"p.s19", s1(0, {0xFF, 0x07}) + s9()}}},
-        {"every operator in one chain",
-         {{"p.asm", " fdb 1+2-3*4/5%6&7|8^9\n"}},
-         {"p.asm", "-", "nol", "nocre"},
-         assembling("p.asm") + counts(0, 0),
-         0,
-         {{"p.s19", s1(0, {0x00, 0x01}) + s9()}}},
-        {"500 hash signs",
-         {{"p.asm", " fdb " + std::string(500, '#') + "5\n"}},
-         {"p.asm", "-", "nol", "nocre"},
-         assembling("p.asm") + counts(0, 0),
-         0,
-         {{"p.s19", s1(0, {0x00, 0x05}) + s9()}}},
+        {.name = "a 510-character label and a 500-character name",
+         .run = {.sources = {{"p.asm",
+                              std::string(510, 'a') + "\n fdb " + std::string(500, 'b') + "\n"}},
+                 .options = {"nol", "nocre"}},
+         .out = warning("p.asm", 1, "Label too long") + assembling("p.asm") +
+                error("p.asm", 2, "symbol Undefined on pass 2") + counts(1, 0),
+         .status = 1,
+         .files = {{"p.s19", s1(0, {0x00, 0x00}) + s9()}}},
+        {.name = "a 100000-character line is 196 lines",
+         .run = {.sources = {{"p.asm", std::string(100000, 'a')}}, .options = {"nol", "nocre"}},
+         .out = along + counts(195, 196),
+         .status = 195,
+         .files = {{"p.s19", ""}}},
+        {.name = "250 additions",
+         .run = {.sources = {{"p.asm", " fdb " + repeat("1+", 250) + "1\n"}},
+                 .options = {"nol", "nocre"}},
+         .out = assembling("p.asm") + counts(0, 0),
+         .files = {{"p.s19", s1(0, {0x00, 0xFB}) + s9()}}},
+        {.name = "250 subtractions",
+         .run = {.sources = {{"p.asm", " fdb " + repeat("1-", 250) + "1\n"}},
+                 .options = {"nol", "nocre"}},
+         .out = assembling("p.asm") + counts(0, 0),
+         .files = {{"p.s19", s1(0, {0xFF, 0x07}) + s9()}}},
+        {.name = "every operator in one chain",
+         .run = {.sources = {{"p.asm", " fdb 1+2-3*4/5%6&7|8^9\n"}}, .options = {"nol", "nocre"}},
+         .out = assembling("p.asm") + counts(0, 0),
+         .files = {{"p.s19", s1(0, {0x00, 0x01}) + s9()}}},
+        {.name = "500 hash signs",
+         .run = {.sources = {{"p.asm", " fdb " + std::string(500, '#') + "5\n"}},
+                 .options = {"nol", "nocre"}},
+         .out = assembling("p.asm") + counts(0, 0),
+         .files = {{"p.s19", s1(0, {0x00, 0x05}) + s9()}}},
     };
     for (const e2e_case &c : cases)
-        run_case(c);
+        e2e::check(c);
 }
 
 TEST(BadInput, ThousandsOfSymbols) {
@@ -164,30 +152,26 @@ TEST(BadInput, ThousandsOfSymbols) {
         std::snprintf(name, sizeof name, "s%05d", i);
         table += symbol_row(name, static_cast<std::uint16_t>(n - 1 - i)) + "\n";
     }
-    run_case({"5000 labels defined in descending order",
-              {{"p.asm", source}},
-              {"p.asm", "-", "nol", "s", "nocre"},
-              assembling("p.asm") + form_feed + table + counts(0, 0),
-              0,
-              {{"p.s19", run_of(0, bytes(n, 0x01)) + s9()}}});
+    e2e::check({.name = "5000 labels defined in descending order",
+                .run = {.sources = {{"p.asm", source}}, .options = {"nol", "s", "nocre"}},
+                .out = assembling("p.asm") + form_feed + table + counts(0, 0),
+                .files = {{"p.s19", run_of(0, bytes(n, 0x01)) + s9()}}});
 }
 
 TEST(BadInput, TwoThousandSourceFiles) {
     const int n = 2000;
-    e2e_case c{"2000 files", {}, {}, "", 0, {}};
+    e2e_case c{.name = "2000 files", .run = {.options = {"nol", "nocre"}}, .out = ""};
     std::string object;
     char name[16];
     for (int i = 0; i < n; ++i) {
         std::snprintf(name, sizeof name, "f%04d.asm", i);
-        c.sources.push_back({name, " nop\n"});
-        c.args.push_back(name);
+        c.run.sources.push_back({name, " nop\n"});
         c.out += assembling(name);
         object += s1(static_cast<std::uint16_t>(i), {0x01});
     }
-    c.args.insert(c.args.end(), {"-", "nol", "nocre"});
     c.out += counts(0, 0);
-    c.expect.push_back({"f0000.s19", object + s9()});
-    run_case(c);
+    c.files.push_back({"f0000.s19", object + s9()});
+    e2e::check(c);
 }
 
 } // namespace

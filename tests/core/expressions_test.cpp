@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core_e2e.h"
+#include "e2e.h"
+#include "expect.h"
 
-using namespace core_e2e;
+using namespace expect;
+using e2e::e2e_case;
 
 namespace {
 
@@ -73,24 +75,21 @@ TEST(Expressions, Values) {
         {"a.b$+1", 4, "a.b$ equ 3\n"},
     };
     for (const value_case &c : cases) {
-        run_case({c.operand.c_str(),
-                  {{"p.asm", c.before + " fdb " + c.operand + "\n"}},
-                  {"p.asm", "-", "nol", "nocre"},
-                  assembling("p.asm") + counts(0, 0),
-                  0,
-                  {{"p.s19", s1(c.at, {static_cast<std::uint8_t>(c.value >> 8),
-                                       static_cast<std::uint8_t>(c.value)}) +
-                                 s9()}}});
+        e2e::check({.name = c.operand.c_str(),
+                    .run = {.sources = {{"p.asm", c.before + " fdb " + c.operand + "\n"}},
+                            .options = {"nol", "nocre"}},
+                    .out = assembling("p.asm") + counts(0, 0),
+                    .files = {{"p.s19", s1(c.at, {static_cast<std::uint8_t>(c.value >> 8),
+                                                  static_cast<std::uint8_t>(c.value)}) +
+                                            s9()}}});
     }
 }
 
 TEST(Expressions, ListsEndAtABlank) {
-    run_case({"1,2 then a comment after a blank",
-              {{"p.asm", " fdb 1,2 ,3\n"}},
-              {"p.asm", "-", "nol", "nocre"},
-              assembling("p.asm") + counts(0, 0),
-              0,
-              {{"p.s19", s1(0, {0x00, 0x01, 0x00, 0x02}) + s9()}}});
+    e2e::check({.name = "1,2 then a comment after a blank",
+                .run = {.sources = {{"p.asm", " fdb 1,2 ,3\n"}}, .options = {"nol", "nocre"}},
+                .out = assembling("p.asm") + counts(0, 0),
+                .files = {{"p.s19", s1(0, {0x00, 0x01, 0x00, 0x02}) + s9()}}});
 }
 
 struct error_case {
@@ -119,12 +118,12 @@ TEST(Expressions, Errors) {
         {"'", "NULL character constant not allowed"},
     };
     for (const error_case &c : cases)
-        run_case({c.operand.c_str(),
-                  {{"p.asm", " nop\n fdb " + c.operand + "\n"}},
-                  {"p.asm", "-", "nol", "nocre"},
-                  error("p.asm", 2, c.message) + counts(1, 0),
-                  1,
-                  {{"p.s19", ""}}});
+        e2e::check({.name = c.operand.c_str(),
+                    .run = {.sources = {{"p.asm", " nop\n fdb " + c.operand + "\n"}},
+                            .options = {"nol", "nocre"}},
+                    .out = error("p.asm", 2, c.message) + counts(1, 0),
+                    .status = 1,
+                    .files = {{"p.s19", ""}}});
 }
 
 } // namespace

@@ -1,8 +1,5 @@
 // In-process checks of what no run shows from outside: the text helpers,
 // the table look-up, the one-off ']' ending and repeated runs in a process.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,8 +8,14 @@
 
 #include "assembler.h"
 #include "harness.h"
+#include "in_process.h"
 
 namespace {
+
+// asm-a's main, for the in-process runner.
+int asm_a_main(int argc, char **argv) {
+    return assemble_main(argc, argv, "asm-a");
+}
 
 TEST(TextHelpers, WordMatches) {
     EXPECT_TRUE(word_matches("x,y", "x"));
@@ -144,25 +147,6 @@ TEST_F(Evaluation, ScanningStopsAtTheEndOfTheText) {
     }
 }
 
-// Runs assemble_main in a folder with standard output sent to a file.
-int run_in(const harness::scratch_dir &dir, std::vector<std::string> args) {
-    std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd) || chdir(dir.path().c_str()) != 0) return -1;
-    int saved = dup(1);
-    int out = open("../listing", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(out, 1);
-    close(out);
-    int status = assemble_main(static_cast<int>(argv.size()) - 1, argv.data());
-    dup2(saved, 1);
-    close(saved);
-    if (chdir(cwd) != 0) return -1;
-    return status;
-}
-
 TEST_F(Evaluation, CycleTotalWrapsAtThirtyTwoBits) {
     // Far too many lines to assemble in a test; the total is set near its end.
     std::strcpy(state.src_line, " swi");
@@ -179,14 +163,14 @@ TEST(RepeatedRuns, NothingCarriesOverBetweenRuns) {
     dir.write("a.asm", "foo equ 5\n fdb foo\n");
     dir.write("b.asm", " fdb foo\n");
     dir.write("c.asm", " fdb 1\n");
-    EXPECT_EQ(run_in(dir, {"asm-a", "a.asm", "-", "nol", "s"}), 0);
+    EXPECT_EQ(in_process::run(asm_a_main, dir, {"asm-a", "a.asm", "-", "nol", "s"}), 0);
     EXPECT_EQ(dir.read("a.s19"), "S10500000005F5\r\nS9030000FC\r\n");
     // A stop in the middle must not leave anything for the next run either.
-    EXPECT_EQ(run_in(dir, {"asm-a", "c.asm", "-", "bogus"}), 255);
-    EXPECT_EQ(run_in(dir, {"asm-a", "b.asm", "-", "nol"}), 1);
+    EXPECT_EQ(in_process::run(asm_a_main, dir, {"asm-a", "c.asm", "-", "bogus"}), 255);
+    EXPECT_EQ(in_process::run(asm_a_main, dir, {"asm-a", "b.asm", "-", "nol"}), 1);
     EXPECT_EQ(dir.read("b.s19"), "S10500000000FA\r\nS9030000FC\r\n");
     for (int i = 0; i < 200; ++i)
-        ASSERT_EQ(run_in(dir, {"asm-a", "a.asm", "-", "nol"}), 0);
+        ASSERT_EQ(in_process::run(asm_a_main, dir, {"asm-a", "a.asm", "-", "nol"}), 0);
     EXPECT_EQ(dir.entries(),
               (std::vector<std::string>{"a.asm", "a.s19", "b.asm", "b.s19", "c.asm", "c.s19"}));
 }

@@ -1,7 +1,6 @@
 # The assembler core: whole runs of asm-a, and in-process checks of the
 # helpers no run shows.
 add_suite(core_e2e
-  ${CMAKE_CURRENT_LIST_DIR}/core_e2e.cpp
   ${CMAKE_CURRENT_LIST_DIR}/driver_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/symbols_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/expressions_test.cpp

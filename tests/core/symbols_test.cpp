@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core_e2e.h"
+#include "e2e.h"
+#include "expect.h"
 #include "harness.h"
 
-using namespace core_e2e;
+using namespace expect;
+using e2e::e2e_case;
 
 // The address sanitizer reserves far more address space than a limit allows.
 #if defined(__SANITIZE_ADDRESS__)
@@ -23,7 +25,7 @@ using namespace core_e2e;
 
 namespace {
 
-const std::vector<std::string> quiet = {"p.asm", "-", "nol", "nocre"};
+const std::vector<std::string> quiet = {"nol", "nocre"};
 
 std::string lines_of(const std::string &line, int n) {
     std::string r;
@@ -66,38 +68,32 @@ TEST(SymbolTable, PrintedTableAndCrossReference) {
     bytes refs25_bytes(49, 0); // the label's nop, then 24 zero words
     refs25_bytes[0] = 0x01;
     const std::vector<e2e_case> cases = {
-        {"byte-wise name order, case kept, -1 as ffff",
-         {{"p.asm", program}},
-         {"p.asm", "-", "nol", "s"},
-         assembling("p.asm") + form_feed + table + form_feed + xref + counts(0, 0),
-         0,
-         {{"p.s19", object}}},
-        {"definition first, then every use in order",
-         {{"p.asm", late_use}},
-         {"p.asm", "-", "nol"},
-         assembling("p.asm") + form_feed + "sym" + std::string(14, ' ') +
-             "0005 *0005 0002 0009 0009 \n" + counts(0, 0),
-         0,
-         {{"p.s19",
-           s1(0, {0x01, 0x00, 0x05, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x00, 0x0A}) + s9()}}},
-        {"25 references: 10, then 11, then 4",
-         {{"p.asm", refs25}},
-         {"p.asm", "-", "nol"},
-         assembling("p.asm") + form_feed + "s" + std::string(16, ' ') + "0000 *0001 " +
-             lines_of("0002 ", 9) + "\n" + indent + lines_of("0002 ", 3) + lines_of("0003 ", 8) +
-             "\n" + indent + lines_of("0003 ", 4) + "\n" + counts(0, 0),
-         0,
-         {{"p.s19", run_of(0, refs25_bytes) + s9()}}},
-        {"a label is checked by its first character only",
-         {{"p.asm", "a.b-c nop\n_x nop\n.y nop\n"}},
-         {"p.asm", "-", "nol", "s", "nocre"},
-         assembling("p.asm") + form_feed + symbol_row(".y", 2) + "\n" + symbol_row("_x", 1) + "\n" +
-             symbol_row("a.b-c", 0) + "\n" + counts(0, 0),
-         0,
-         {{"p.s19", s1(0, {0x01, 0x01, 0x01}) + s9()}}},
+        {.name = "byte-wise name order, case kept, -1 as ffff",
+         .run = {.sources = {{"p.asm", program}}, .options = {"nol", "s"}},
+         .out = assembling("p.asm") + form_feed + table + form_feed + xref + counts(0, 0),
+         .files = {{"p.s19", object}}},
+        {.name = "definition first, then every use in order",
+         .run = {.sources = {{"p.asm", late_use}}, .options = {"nol"}},
+         .out = assembling("p.asm") + form_feed + "sym" + std::string(14, ' ') +
+                "0005 *0005 0002 0009 0009 \n" + counts(0, 0),
+         .files = {{"p.s19",
+                    s1(0, {0x01, 0x00, 0x05, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x00, 0x0A}) +
+                        s9()}}},
+        {.name = "25 references: 10, then 11, then 4",
+         .run = {.sources = {{"p.asm", refs25}}, .options = {"nol"}},
+         .out = assembling("p.asm") + form_feed + "s" + std::string(16, ' ') + "0000 *0001 " +
+                lines_of("0002 ", 9) + "\n" + indent + lines_of("0002 ", 3) + lines_of("0003 ", 8) +
+                "\n" + indent + lines_of("0003 ", 4) + "\n" + counts(0, 0),
+         .files = {{"p.s19", run_of(0, refs25_bytes) + s9()}}},
+        {.name = "a label is checked by its first character only",
+         .run = {.sources = {{"p.asm", "a.b-c nop\n_x nop\n.y nop\n"}},
+                 .options = {"nol", "s", "nocre"}},
+         .out = assembling("p.asm") + form_feed + symbol_row(".y", 2) + "\n" + symbol_row("_x", 1) +
+                "\n" + symbol_row("a.b-c", 0) + "\n" + counts(0, 0),
+         .files = {{"p.s19", s1(0, {0x01, 0x01, 0x01}) + s9()}}},
     };
     for (const e2e_case &c : cases)
-        run_case(c);
+        e2e::check(c);
 }
 
 TEST(SymbolTable, RunningOutOfMemoryIsAFatalStop) {
@@ -126,79 +122,71 @@ TEST(SymbolTable, RunningOutOfMemoryIsAFatalStop) {
 
 TEST(SymbolTable, DefinitionErrors) {
     const std::vector<e2e_case> cases = {
-        {"a label starting with a digit",
-         {{"p.asm", "1abc nop\n"}},
-         quiet,
-         error("p.asm", 1, "Illegal Symbol Name") + counts(1, 0),
-         1,
-         {{"p.s19", ""}}},
-        {"a label starting with $",
-         {{"p.asm", " nop\n$lab nop\n"}},
-         quiet,
-         error("p.asm", 2, "Illegal Symbol Name") + counts(1, 0),
-         1,
-         {{"p.s19", ""}}},
-        {"an EQU name starting with a digit",
-         {{"p.asm", "9x equ 1\n"}},
-         quiet,
-         error("p.asm", 1, "Illegal Symbol Name") + counts(1, 0),
-         1,
-         {{"p.s19", ""}}},
-        {"a label defined twice",
-         {{"p.asm", "a nop\na nop\n"}},
-         quiet,
-         error("p.asm", 2, "Symbol Redefined") + counts(1, 0),
-         1,
-         {{"p.s19", ""}}},
-        {"one trailing colon is dropped, a 15-character label may carry it",
-         {{"p.asm", "loop: nop\nx:: nop\nabcdefghijklmno: nop\n"}},
-         {"p.asm", "-", "nol", "s", "nocre"},
-         assembling("p.asm") + form_feed + symbol_row("abcdefghijklmno", 2) + "\n" +
-             symbol_row("loop", 0) + "\n" + symbol_row("x:", 1) + "\n" + counts(0, 0),
-         0,
-         {{"p.s19", s1(0, {0x01, 0x01, 0x01}) + s9()}}},
-        {"loop: and loop name the same label",
-         {{"p.asm", "loop: nop\nloop nop\n"}},
-         quiet,
-         error("p.asm", 2, "Symbol Redefined") + counts(1, 0),
-         1,
-         {{"p.s19", ""}}},
-        {"names differing in case are two symbols",
-         {{"p.asm", "a nop\nA nop\n"}},
-         {"p.asm", "-", "nol", "s", "nocre"},
-         assembling("p.asm") + form_feed + symbol_row("A", 1) + "\n" + symbol_row("a", 0) + "\n" +
-             counts(0, 0),
-         0,
-         {{"p.s19", s1(0, {0x01, 0x01}) + s9()}}},
-        {"a value that changes in pass 2 is a phasing error; uses keep the pass-1 value",
-         {{"p.asm", "x equ y\ny equ 5\n fdb x\n"}},
-         quiet,
-         assembling("p.asm") + error("p.asm", 1, "Phasing Error") + counts(1, 0),
-         1,
-         {{"p.s19", s1(0, {0x00, 0x00}) + s9()}}},
-        {"a name never defined: undefined on pass 2, value 0, not in the tables",
-         {{"p.asm", " fdb nosuch+1\n"}},
-         {"p.asm", "-", "nol", "s"},
-         assembling("p.asm") + error("p.asm", 1, "symbol Undefined on pass 2") + form_feed +
-             form_feed + counts(1, 0),
-         1,
-         {{"p.s19", s1(0, {0x00, 0x01}) + s9()}}},
-        {"names are case-sensitive in expressions",
-         {{"p.asm", "Loop nop\n fdb loop\n"}},
-         quiet,
-         assembling("p.asm") + error("p.asm", 2, "symbol Undefined on pass 2") + counts(1, 0),
-         1,
-         {{"p.s19", s1(0, {0x01, 0x00, 0x00}) + s9()}}},
-        {"a name longer than a label can hold is never defined",
-         {{"p.asm", "abcdefghijklmnopq nop\n fdb abcdefghijklmnopq\n fdb abcdefghijklmno\n"}},
-         quiet,
-         warning("p.asm", 1, "Label too long") + assembling("p.asm") +
-             error("p.asm", 2, "symbol Undefined on pass 2") + counts(1, 0),
-         1,
-         {{"p.s19", s1(0, {0x01, 0x00, 0x00, 0x00, 0x00}) + s9()}}},
+        {.name = "a label starting with a digit",
+         .run = {.sources = {{"p.asm", "1abc nop\n"}}, .options = quiet},
+         .out = error("p.asm", 1, "Illegal Symbol Name") + counts(1, 0),
+         .status = 1,
+         .files = {{"p.s19", ""}}},
+        {.name = "a label starting with $",
+         .run = {.sources = {{"p.asm", " nop\n$lab nop\n"}}, .options = quiet},
+         .out = error("p.asm", 2, "Illegal Symbol Name") + counts(1, 0),
+         .status = 1,
+         .files = {{"p.s19", ""}}},
+        {.name = "an EQU name starting with a digit",
+         .run = {.sources = {{"p.asm", "9x equ 1\n"}}, .options = quiet},
+         .out = error("p.asm", 1, "Illegal Symbol Name") + counts(1, 0),
+         .status = 1,
+         .files = {{"p.s19", ""}}},
+        {.name = "a label defined twice",
+         .run = {.sources = {{"p.asm", "a nop\na nop\n"}}, .options = quiet},
+         .out = error("p.asm", 2, "Symbol Redefined") + counts(1, 0),
+         .status = 1,
+         .files = {{"p.s19", ""}}},
+        {.name = "one trailing colon is dropped, a 15-character label may carry it",
+         .run = {.sources = {{"p.asm", "loop: nop\nx:: nop\nabcdefghijklmno: nop\n"}},
+                 .options = {"nol", "s", "nocre"}},
+         .out = assembling("p.asm") + form_feed + symbol_row("abcdefghijklmno", 2) + "\n" +
+                symbol_row("loop", 0) + "\n" + symbol_row("x:", 1) + "\n" + counts(0, 0),
+         .files = {{"p.s19", s1(0, {0x01, 0x01, 0x01}) + s9()}}},
+        {.name = "loop: and loop name the same label",
+         .run = {.sources = {{"p.asm", "loop: nop\nloop nop\n"}}, .options = quiet},
+         .out = error("p.asm", 2, "Symbol Redefined") + counts(1, 0),
+         .status = 1,
+         .files = {{"p.s19", ""}}},
+        {.name = "names differing in case are two symbols",
+         .run = {.sources = {{"p.asm", "a nop\nA nop\n"}}, .options = {"nol", "s", "nocre"}},
+         .out = assembling("p.asm") + form_feed + symbol_row("A", 1) + "\n" + symbol_row("a", 0) +
+                "\n" + counts(0, 0),
+         .files = {{"p.s19", s1(0, {0x01, 0x01}) + s9()}}},
+        {.name = "a value that changes in pass 2 is a phasing error; uses keep the pass-1 value",
+         .run = {.sources = {{"p.asm", "x equ y\ny equ 5\n fdb x\n"}}, .options = quiet},
+         .out = assembling("p.asm") + error("p.asm", 1, "Phasing Error") + counts(1, 0),
+         .status = 1,
+         .files = {{"p.s19", s1(0, {0x00, 0x00}) + s9()}}},
+        {.name = "a name never defined: undefined on pass 2, value 0, not in the tables",
+         .run = {.sources = {{"p.asm", " fdb nosuch+1\n"}}, .options = {"nol", "s"}},
+         .out = assembling("p.asm") + error("p.asm", 1, "symbol Undefined on pass 2") + form_feed +
+                form_feed + counts(1, 0),
+         .status = 1,
+         .files = {{"p.s19", s1(0, {0x00, 0x01}) + s9()}}},
+        {.name = "names are case-sensitive in expressions",
+         .run = {.sources = {{"p.asm", "Loop nop\n fdb loop\n"}}, .options = quiet},
+         .out =
+             assembling("p.asm") + error("p.asm", 2, "symbol Undefined on pass 2") + counts(1, 0),
+         .status = 1,
+         .files = {{"p.s19", s1(0, {0x01, 0x00, 0x00}) + s9()}}},
+        {.name = "a name longer than a label can hold is never defined",
+         .run = {.sources =
+                     {{"p.asm",
+                       "abcdefghijklmnopq nop\n fdb abcdefghijklmnopq\n fdb abcdefghijklmno\n"}},
+                 .options = quiet},
+         .out = warning("p.asm", 1, "Label too long") + assembling("p.asm") +
+                error("p.asm", 2, "symbol Undefined on pass 2") + counts(1, 0),
+         .status = 1,
+         .files = {{"p.s19", s1(0, {0x01, 0x00, 0x00, 0x00, 0x00}) + s9()}}},
     };
     for (const e2e_case &c : cases)
-        run_case(c);
+        e2e::check(c);
 }
 
 TEST(ForwardReferences, ForceTheSameFormsInPassTwo) {
@@ -210,53 +198,44 @@ TEST(ForwardReferences, ForceTheSameFormsInPassTwo) {
     }
     odd_lines += " fdb e\nzz equ $10\n";
     const std::vector<e2e_case> cases = {
-        {"a forward reference takes the long form",
-         {{"p.asm", " ldaa later\nlater equ $10\n"}},
-         quiet,
-         ok,
-         0,
-         {{"p.s19", s1(0, {0xB6, 0x00, 0x10}) + s9()}}},
-        {"with < it stays short",
-         {{"p.asm", " ldaa <later\nlater equ $10\n"}},
-         quiet,
-         ok,
-         0,
-         {{"p.s19", s1(0, {0x96, 0x10}) + s9()}}},
-        {"a backward reference is short",
-         {{"p.asm", "b equ 1\n ldaa b\n"}},
-         quiet,
-         ok,
-         0,
-         {{"p.s19", s1(0, {0x96, 0x01}) + s9()}}},
-        {"a defined symbol then a forward one: the line is long",
-         {{"p.asm", "d equ 5\n ldaa d+f\nf equ 5\ne nop\n fdb e\n"}},
-         quiet,
-         ok,
-         0,
-         {{"p.s19", s1(0, {0xB6, 0x00, 0x0A, 0x01, 0x00, 0x03}) + s9()}}},
-        {"two forward references on a line consume two records",
-         {{"p.asm", " ldaa f+g\n ldaa h\nf equ 1\ng equ 2\nh equ 3\ne nop\n fdb e\n"}},
-         quiet,
-         ok,
-         0,
-         {{"p.s19", s1(0, {0xB6, 0x00, 0x03, 0xB6, 0x00, 0x03, 0x01, 0x00, 0x06}) + s9()}}},
-        {"a record under < is consumed all the same",
-         {{"p.asm", " ldaa <f\n ldaa g\nf equ 1\ng equ 2\ne nop\n fdb e\n"}},
-         quiet,
-         ok,
-         0,
-         {{"p.s19", s1(0, {0x96, 0x01, 0xB6, 0x00, 0x02, 0x01, 0x00, 0x05}) + s9()}}},
-        {"line numbers holding the bytes 10, 13 and 26",
-         {{"p.asm", odd_lines}},
-         quiet,
-         ok,
-         0,
-         {{"p.s19", s1(0, {0xB6, 0x00, 0x10, 0xB6, 0x00, 0x10, 0xB6, 0x00, 0x10, 0xB6, 0x00, 0x10,
-                           0x01, 0x00, 0x0C}) +
-                        s9()}}},
+        {.name = "a forward reference takes the long form",
+         .run = {.sources = {{"p.asm", " ldaa later\nlater equ $10\n"}}, .options = quiet},
+         .out = ok,
+         .files = {{"p.s19", s1(0, {0xB6, 0x00, 0x10}) + s9()}}},
+        {.name = "with < it stays short",
+         .run = {.sources = {{"p.asm", " ldaa <later\nlater equ $10\n"}}, .options = quiet},
+         .out = ok,
+         .files = {{"p.s19", s1(0, {0x96, 0x10}) + s9()}}},
+        {.name = "a backward reference is short",
+         .run = {.sources = {{"p.asm", "b equ 1\n ldaa b\n"}}, .options = quiet},
+         .out = ok,
+         .files = {{"p.s19", s1(0, {0x96, 0x01}) + s9()}}},
+        {.name = "a defined symbol then a forward one: the line is long",
+         .run = {.sources = {{"p.asm", "d equ 5\n ldaa d+f\nf equ 5\ne nop\n fdb e\n"}},
+                 .options = quiet},
+         .out = ok,
+         .files = {{"p.s19", s1(0, {0xB6, 0x00, 0x0A, 0x01, 0x00, 0x03}) + s9()}}},
+        {.name = "two forward references on a line consume two records",
+         .run = {.sources = {{"p.asm",
+                              " ldaa f+g\n ldaa h\nf equ 1\ng equ 2\nh equ 3\ne nop\n fdb e\n"}},
+                 .options = quiet},
+         .out = ok,
+         .files = {{"p.s19",
+                    s1(0, {0xB6, 0x00, 0x03, 0xB6, 0x00, 0x03, 0x01, 0x00, 0x06}) + s9()}}},
+        {.name = "a record under < is consumed all the same",
+         .run = {.sources = {{"p.asm", " ldaa <f\n ldaa g\nf equ 1\ng equ 2\ne nop\n fdb e\n"}},
+                 .options = quiet},
+         .out = ok,
+         .files = {{"p.s19", s1(0, {0x96, 0x01, 0xB6, 0x00, 0x02, 0x01, 0x00, 0x05}) + s9()}}},
+        {.name = "line numbers holding the bytes 10, 13 and 26",
+         .run = {.sources = {{"p.asm", odd_lines}}, .options = quiet},
+         .out = ok,
+         .files = {{"p.s19", s1(0, {0xB6, 0x00, 0x10, 0xB6, 0x00, 0x10, 0xB6, 0x00, 0x10, 0xB6,
+                                    0x00, 0x10, 0x01, 0x00, 0x0C}) +
+                                 s9()}}},
     };
     for (const e2e_case &c : cases)
-        run_case(c);
+        e2e::check(c);
 }
 
 TEST(ForwardReferences, MatchPastLine65535) {
@@ -265,13 +244,11 @@ TEST(ForwardReferences, MatchPastLine65535) {
     for (int line = 2; line <= 70000; ++line)
         text += line == 4465 ? " ldaa d\n" : "*\n";
     text += " ldaa later\nlater equ $10\ne nop\n";
-    run_case({"70,003 lines",
-              {{"big.asm", text}},
-              {"big.asm", "-", "nol", "s", "nocre"},
-              assembling("big.asm") + form_feed + symbol_row("d", 0x10) + "\n" +
-                  symbol_row("e", 5) + "\n" + symbol_row("later", 0x10) + "\n" + counts(0, 0),
-              0,
-              {{"big.s19", s1(0, {0x96, 0x10, 0xB6, 0x00, 0x10, 0x01}) + s9()}}});
+    e2e::check({.name = "70,003 lines",
+                .run = {.sources = {{"big.asm", text}}, .options = {"nol", "s", "nocre"}},
+                .out = assembling("big.asm") + form_feed + symbol_row("d", 0x10) + "\n" +
+                       symbol_row("e", 5) + "\n" + symbol_row("later", 0x10) + "\n" + counts(0, 0),
+                .files = {{"big.s19", s1(0, {0x96, 0x10, 0xB6, 0x00, 0x10, 0x01}) + s9()}}});
 }
 
 TEST(ForwardReferences, TheRecordFileNeverStaysAndNeverTouchesFwdRefs) {
@@ -279,101 +256,82 @@ TEST(ForwardReferences, TheRecordFileNeverStaysAndNeverTouchesFwdRefs) {
     const std::string fwd = " ldaa later\nlater equ $10\n";
     const std::string fwd_object = s1(0, {0xB6, 0x00, 0x10}) + s9();
     const std::vector<e2e_case> cases = {
-        {"normal end",
-         {{"p.asm", fwd}},
-         quiet,
-         assembling("p.asm") + counts(0, 0),
-         0,
-         {{"p.s19", fwd_object}}},
-        {"end after pass-1 errors",
-         {{"p.asm", fwd + " bogus\n"}},
-         quiet,
-         error("p.asm", 3, "Unrecognized Mnemonic") + counts(1, 0),
-         1,
-         {{"p.s19", ""}}},
-        {"fatal stop",
-         {{"p.asm", fwd}},
-         {"p.asm", "-", "bad"},
-         "\nUnrecognized option on command line\nValid options are:\n"
-         "      nol  c  noc  s  nocre\n\n\n",
-         255,
-         {{"p.s19", ""}}},
-        {"fatal stop at the end of pass 2",
-         {{"p.asm", fwd}},
-         quiet,
-         assembling("p.asm") + "Error writing object file\n",
-         255,
-         {},
-         {},
-         {{"p.s19", "/dev/full"}}},
-        {"a file named Fwd_refs stays as it was",
-         {{"p.asm", fwd}, {"Fwd_refs", keep}},
-         quiet,
-         assembling("p.asm") + counts(0, 0),
-         0,
-         {{"p.s19", fwd_object}, {"Fwd_refs", keep}}},
-        {"a file named Fwd_refs stays after a fatal stop",
-         {{"p.asm", fwd}, {"Fwd_refs", keep}},
-         {"p.asm", "-", "NOL"},
-         "\nUnrecognized option on command line\nValid options are:\n"
-         "      nol  c  noc  s  nocre\n\n\n",
-         255,
-         {{"p.s19", ""}, {"Fwd_refs", keep}}},
-        {"a link named Fwd_refs and its target stay",
-         {{"p.asm", fwd}, {"target", keep}},
-         quiet,
-         assembling("p.asm") + counts(0, 0),
-         0,
-         {{"p.s19", fwd_object}, {"target", keep}},
-         {},
-         {{"Fwd_refs", "target"}}},
+        {.name = "normal end",
+         .run = {.sources = {{"p.asm", fwd}}, .options = quiet},
+         .out = assembling("p.asm") + counts(0, 0),
+         .files = {{"p.s19", fwd_object}}},
+        {.name = "end after pass-1 errors",
+         .run = {.sources = {{"p.asm", fwd + " bogus\n"}}, .options = quiet},
+         .out = error("p.asm", 3, "Unrecognized Mnemonic") + counts(1, 0),
+         .status = 1,
+         .files = {{"p.s19", ""}}},
+        {.name = "fatal stop",
+         .run = {.sources = {{"p.asm", fwd}}, .options = {"bad"}},
+         .out = "\nUnrecognized option on command line\nValid options are:\n"
+                "      nol  c  noc  s  nocre\n\n\n",
+         .status = 255,
+         .files = {{"p.s19", ""}}},
+        {.name = "fatal stop at the end of pass 2",
+         .run = {.sources = {{"p.asm", fwd}}, .options = quiet, .links = {{"p.s19", "/dev/full"}}},
+         .out = assembling("p.asm") + "Error writing object file\n",
+         .status = 255},
+        {.name = "a file named Fwd_refs stays as it was",
+         .run = {.sources = {{"p.asm", fwd}}, .options = quiet, .extra = {{"Fwd_refs", keep}}},
+         .out = assembling("p.asm") + counts(0, 0),
+         .files = {{"p.s19", fwd_object}, {"Fwd_refs", keep}}},
+        {.name = "a file named Fwd_refs stays after a fatal stop",
+         .run = {.sources = {{"p.asm", fwd}}, .options = {"NOL"}, .extra = {{"Fwd_refs", keep}}},
+         .out = "\nUnrecognized option on command line\nValid options are:\n"
+                "      nol  c  noc  s  nocre\n\n\n",
+         .status = 255,
+         .files = {{"p.s19", ""}, {"Fwd_refs", keep}}},
+        {.name = "a link named Fwd_refs and its target stay",
+         .run = {.sources = {{"p.asm", fwd}},
+                 .options = quiet,
+                 .extra = {{"target", keep}},
+                 .links = {{"Fwd_refs", "target"}}},
+         .out = assembling("p.asm") + counts(0, 0),
+         .files = {{"p.s19", fwd_object}, {"target", keep}}},
     };
     for (const e2e_case &c : cases)
-        run_case(c);
+        e2e::check(c);
 }
 
 TEST(ForwardReferences, DivisionByZero) {
     const std::vector<e2e_case> cases = {
-        {"pass 2 reports it, value 0, the expression read on",
-         {{"p.asm", " fdb 1/0+5\n"}},
-         quiet,
-         assembling("p.asm") + error("p.asm", 1, "Division by zero") + counts(1, 0),
-         1,
-         {{"p.s19", s1(0, {0x00, 0x05}) + s9()}}},
-        {"remainder by zero",
-         {{"p.asm", " fdb 7%0\n"}},
-         quiet,
-         assembling("p.asm") + error("p.asm", 1, "Division by zero") + counts(1, 0),
-         1,
-         {{"p.s19", s1(0, {0x00, 0x00}) + s9()}}},
-        {"each division reports",
-         {{"p.asm", " fdb 1/0/0+3\n"}},
-         quiet,
-         assembling("p.asm") + error("p.asm", 1, "Division by zero") +
-             error("p.asm", 1, "Division by zero") + counts(2, 0),
-         2,
-         {{"p.s19", s1(0, {0x00, 0x03}) + s9()}}},
-        {"pass 1 divides by a forward reference silently",
-         {{"p.asm", " fdb 10/later\nlater equ 2\n"}},
-         quiet,
-         assembling("p.asm") + counts(0, 0),
-         0,
-         {{"p.s19", s1(0, {0x00, 0x05}) + s9()}}},
-        {"the expression still counts as read",
-         {{"p.asm", " bra 1/0+4\n"}},
-         quiet,
-         assembling("p.asm") + error("p.asm", 1, "Division by zero") + counts(1, 0),
-         1,
-         {{"p.s19", s1(0, {0x20, 0x02}) + s9()}}},
-        {"both passes take the same size",
-         {{"p.asm", " ldaa 1/0+5\ne nop\n fdb e\n"}},
-         quiet,
-         assembling("p.asm") + error("p.asm", 1, "Division by zero") + counts(1, 0),
-         1,
-         {{"p.s19", s1(0, {0x96, 0x05, 0x01, 0x00, 0x02}) + s9()}}},
+        {.name = "pass 2 reports it, value 0, the expression read on",
+         .run = {.sources = {{"p.asm", " fdb 1/0+5\n"}}, .options = quiet},
+         .out = assembling("p.asm") + error("p.asm", 1, "Division by zero") + counts(1, 0),
+         .status = 1,
+         .files = {{"p.s19", s1(0, {0x00, 0x05}) + s9()}}},
+        {.name = "remainder by zero",
+         .run = {.sources = {{"p.asm", " fdb 7%0\n"}}, .options = quiet},
+         .out = assembling("p.asm") + error("p.asm", 1, "Division by zero") + counts(1, 0),
+         .status = 1,
+         .files = {{"p.s19", s1(0, {0x00, 0x00}) + s9()}}},
+        {.name = "each division reports",
+         .run = {.sources = {{"p.asm", " fdb 1/0/0+3\n"}}, .options = quiet},
+         .out = assembling("p.asm") + error("p.asm", 1, "Division by zero") +
+                error("p.asm", 1, "Division by zero") + counts(2, 0),
+         .status = 2,
+         .files = {{"p.s19", s1(0, {0x00, 0x03}) + s9()}}},
+        {.name = "pass 1 divides by a forward reference silently",
+         .run = {.sources = {{"p.asm", " fdb 10/later\nlater equ 2\n"}}, .options = quiet},
+         .out = assembling("p.asm") + counts(0, 0),
+         .files = {{"p.s19", s1(0, {0x00, 0x05}) + s9()}}},
+        {.name = "the expression still counts as read",
+         .run = {.sources = {{"p.asm", " bra 1/0+4\n"}}, .options = quiet},
+         .out = assembling("p.asm") + error("p.asm", 1, "Division by zero") + counts(1, 0),
+         .status = 1,
+         .files = {{"p.s19", s1(0, {0x20, 0x02}) + s9()}}},
+        {.name = "both passes take the same size",
+         .run = {.sources = {{"p.asm", " ldaa 1/0+5\ne nop\n fdb e\n"}}, .options = quiet},
+         .out = assembling("p.asm") + error("p.asm", 1, "Division by zero") + counts(1, 0),
+         .status = 1,
+         .files = {{"p.s19", s1(0, {0x96, 0x05, 0x01, 0x00, 0x02}) + s9()}}},
     };
     for (const e2e_case &c : cases)
-        run_case(c);
+        e2e::check(c);
 }
 
 } // namespace

@@ -5,14 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
+#include "e2e.h"
 #include "expect.h"
 #include "harness.h"
+#include "srecord.h"
 
 namespace {
 
@@ -20,38 +22,26 @@ std::string example_text(const std::string &name) {
     return harness::read_file(std::string(EXAMPLES_DIR) + "/" + name);
 }
 
-struct assembled {
-    harness::run_result run;
-    std::string object;
-};
-
-assembled assemble_example(const harness::scratch_dir &dir, const std::string &name,
-                           const std::vector<std::string> &options) {
+e2e::outcome assemble_example(const std::string &name, const std::vector<std::string> &options) {
     std::string text = example_text(name);
     EXPECT_FALSE(text.empty()) << name << " is missing";
-    dir.write(name, text);
-    std::vector<std::string> args{name};
-    args.insert(args.end(), options.begin(), options.end());
-    assembled a{harness::run(harness::program("asm-a"), args, dir.path()), ""};
-    a.object = dir.read(name.substr(0, name.find('.')) + ".s19");
-    return a;
+    return e2e::run({.sources = {{name, text}}, .options = options});
 }
 
-void expect_clean_run(const assembled &a, const std::string &name) {
-    EXPECT_EQ(a.run.status, 0);
-    EXPECT_EQ(a.run.err, "");
+void expect_clean_run(const e2e::outcome &a, const std::string &name) {
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(a.err, "");
     // Nothing may come before pass 2: pass 1 prints only messages.
-    EXPECT_EQ(a.run.out.rfind(expect::assembling(name), 0), 0u) << a.run.out.substr(0, 400);
-    EXPECT_EQ(a.run.out.find("Error -> "), std::string::npos);
-    EXPECT_EQ(a.run.out.find("Warning --- "), std::string::npos);
+    EXPECT_EQ(a.out.rfind(expect::assembling(name), 0), 0u) << a.out.substr(0, 400);
+    EXPECT_EQ(a.out.find("Error -> "), std::string::npos);
+    EXPECT_EQ(a.out.find("Warning --- "), std::string::npos);
     const std::string tail = expect::counts(0, 0);
-    ASSERT_GE(a.run.out.size(), tail.size());
-    EXPECT_EQ(a.run.out.substr(a.run.out.size() - tail.size()), tail);
+    ASSERT_GE(a.out.size(), tail.size());
+    EXPECT_EQ(a.out.substr(a.out.size() - tail.size()), tail);
 }
 
-TEST(monitor_example, assembles_without_messages) {
-    harness::scratch_dir dir;
-    expect_clean_run(assemble_example(dir, "monitor.asm", {}), "monitor.asm");
+TEST(MonitorExample, AssemblesWithoutMessages) {
+    expect_clean_run(assemble_example("monitor.asm", {}), "monitor.asm");
 }
 
 struct span {
@@ -77,13 +67,12 @@ const span monitor_spans[] = {
      "fdb irq_isr / fdb swi_isr / fdb nmi_isr / fdb reset"},
 };
 
-TEST(monitor_example, object_holds_the_hand_checked_lines) {
-    harness::scratch_dir dir;
-    assembled a = assemble_example(dir, "monitor.asm", {"-", "nol", "nocre"});
-    srecord::image img = srecord::read(a.object);
+TEST(MonitorExample, ObjectHoldsTheHandCheckedLines) {
+    std::string object = assemble_example("monitor.asm", {"nol", "nocre"}).file("monitor.s19");
+    srecord::image img = srecord::read(object);
     ASSERT_EQ(img.problems, std::vector<std::string>{});
     EXPECT_EQ(img.entry, 0xe000);
-    EXPECT_EQ(a.object.substr(a.object.size() - 12), "S903E0001C\r\n");
+    EXPECT_EQ(object.substr(object.size() - 12), "S903E0001C\r\n");
     for (const span &s : monitor_spans) {
         for (std::size_t i = 0; i < s.data.size(); ++i) {
             int address = s.address + static_cast<int>(i);
@@ -98,26 +87,22 @@ TEST(monitor_example, object_holds_the_hand_checked_lines) {
     EXPECT_EQ(img.memory.rbegin()->first, 0xffffu);
 }
 
-TEST(monitor_example, srec_bin_image_equals_the_records) {
-    const std::string converter = harness::program("srec-bin");
-    struct stat info;
-    if (stat(converter.c_str(), &info) != 0) GTEST_SKIP() << "srec-bin is not built";
-    harness::scratch_dir dir;
-    assembled a = assemble_example(dir, "monitor.asm", {"-", "nol", "nocre"});
-    srecord::image img = srecord::read(a.object);
+TEST(MonitorExample, SrecBinImageEqualsTheRecords) {
+    std::string object = assemble_example("monitor.asm", {"nol", "nocre"}).file("monitor.s19");
+    srecord::image img = srecord::read(object);
     ASSERT_EQ(img.problems, std::vector<std::string>{});
-    harness::run_result r = harness::run(converter, {"monitor.s19"}, dir.path());
+    e2e::outcome r = e2e::run({.program = "srec-bin", .sources = {{"monitor.s19", object}}});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     std::string image = srecord::flat(img.memory);
     EXPECT_EQ(image.size(), 0x2000u);
-    EXPECT_TRUE(dir.read("monitor.bin") == image) << "monitor.bin differs from the records";
+    EXPECT_TRUE(r.file("monitor.bin") == image) << "monitor.bin differs from the records";
 }
 
 const char *const directive_words[] = {"bsz",  "end", "equ",  "fcb", "fcc", "fdb",
                                        "fill", "nam", "name", "opt", "org", "pag",
                                        "page", "rmb", "spc",  "ttl", "zmb"};
 
-TEST(tour_example, shows_every_directive_and_assembles_without_messages) {
+TEST(TourExample, ShowsEveryDirectiveAndAssemblesWithoutMessages) {
     std::istringstream text(example_text("tour.asm"));
     std::set<std::string> used;
     for (std::string line; std::getline(text, line);) {
@@ -134,10 +119,9 @@ TEST(tour_example, shows_every_directive_and_assembles_without_messages) {
     for (const char *word : directive_words)
         EXPECT_EQ(used.count(word), 1u) << word << " is not shown";
 
-    harness::scratch_dir dir;
-    assembled a = assemble_example(dir, "tour.asm", {"-", "s"});
+    e2e::outcome a = assemble_example("tour.asm", {"s"});
     expect_clean_run(a, "tour.asm");
-    srecord::image img = srecord::read(a.object);
+    srecord::image img = srecord::read(a.file("tour.s19"));
     EXPECT_EQ(img.problems, std::vector<std::string>{});
     EXPECT_EQ(img.entry, 0x200);
 }
@@ -181,7 +165,7 @@ const listed_line arith16_lines[] = {
     {0xfffe, {0xc0, 0x00}, 0, "        fdb     start           reset vector"},
 };
 
-TEST(arith16_example, lists_the_hand_checked_lines_with_their_cycles) {
+TEST(Arith16Example, ListsTheHandCheckedLinesWithTheirCycles) {
     harness::scratch_dir dir;
     assembled a = assemble_example(dir, "arith16.asm", {"-", "c", "nocre"});
     expect_clean_run(a, "arith16.asm");
@@ -200,7 +184,7 @@ TEST(arith16_example, lists_the_hand_checked_lines_with_their_cycles) {
     }
 }
 
-TEST(arith16_example, object_holds_code_table_and_vector_only) {
+TEST(Arith16Example, ObjectHoldsCodeTableAndVectorOnly) {
     harness::scratch_dir dir;
     assembled a = assemble_example(dir, "arith16.asm", {"-", "nol", "nocre"});
     srecord::image img = srecord::read(a.object);

@@ -3,20 +3,22 @@
 // listing or object shows them, but the location counter does).
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
+#include <ostream>
 #include <string>
-#include <unistd.h>
-#include <vector>
 
 #include "assembler.h"
 #include "harness.h"
+#include "in_process.h"
 
 namespace {
 
-TEST(directive_table, holds_the_seventeen_words_sorted_byte_wise) {
+// asm-a's main, for the in-process runner.
+int asm_a_main(int argc, char **argv) {
+    return assemble_main(argc, argv, "asm-a");
+}
+
+// The table's order is proven where it is defined.
+TEST(DirectiveTable, HoldsTheSeventeenWords) {
     struct row {
         const char *name;
         int code;
@@ -33,36 +35,9 @@ TEST(directive_table, holds_the_seventeen_words_sorted_byte_wise) {
         EXPECT_EQ(entry.op_class, '#') << entry.mnemonic;
         EXPECT_EQ(entry.opcode, expected[i].code) << entry.mnemonic;
         EXPECT_EQ(entry.cycles, 0) << entry.mnemonic;
-        // strcmp orders by unsigned bytes, the order the bisection relies on.
-        if (i > 0) {
-            EXPECT_LT(std::strcmp(directive_table[i - 1].mnemonic, entry.mnemonic), 0)
-                << directive_table[i - 1].mnemonic << " before " << entry.mnemonic;
-        }
         // Reached through the full look-up: no instruction of the target hides it.
         EXPECT_EQ(find_mnemonic(expected[i].name), &entry) << expected[i].name;
     }
-}
-
-// One whole run in this process, inside dir, its standard output dropped.
-int assemble_in(const harness::scratch_dir &dir, const std::vector<std::string> &args) {
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd) == nullptr || chdir(dir.path().c_str()) != 0) return -1;
-    std::fflush(stdout);
-    int saved = dup(1);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-    std::vector<std::string> words{"asm-a"};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (std::string &w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    int status = assemble_main(static_cast<int>(words.size()), argv.data());
-    dup2(saved, 1);
-    close(saved);
-    if (chdir(cwd) != 0) return -1;
-    return status;
 }
 
 struct count_case {
@@ -71,18 +46,22 @@ struct count_case {
     int bytes; // what pass 1 counted for the line
 };
 
-class pass1_count : public testing::TestWithParam<count_case> {};
+void PrintTo(const count_case &c, std::ostream *os) {
+    *os << '"' << c.line << '"';
+}
 
-TEST_P(pass1_count, error_lines_count_what_the_directive_emits) {
+class PassOneCount : public testing::TestWithParam<count_case> {};
+
+TEST_P(PassOneCount, ErrorLinesCountWhatTheDirectiveEmits) {
     const count_case &c = GetParam();
     harness::scratch_dir dir;
-    dir.write("t.asm", std::string(" org $100\n") + c.line + "\n");
-    EXPECT_EQ(assemble_in(dir, {"t.asm", "-", "nocre"}), c.errors);
+    dir.write("p.asm", std::string(" org $100\n") + c.line + "\n");
+    EXPECT_EQ(in_process::run(asm_a_main, dir, {"asm-a", "p.asm", "-", "nocre"}), c.errors);
     EXPECT_EQ(state.pass_number, 1) << "pass 2 ran";
     EXPECT_EQ(state.location, 0x100 + c.bytes) << c.line;
 }
 
-INSTANTIATE_TEST_SUITE_P(directives, pass1_count,
+INSTANTIATE_TEST_SUITE_P(Directives, PassOneCount,
                          testing::Values(count_case{" fcb 1,,3", 1, 3}, count_case{" fcb", 1, 1},
                                          count_case{" fcb 1x,2", 1, 1}, count_case{" fdb ,2", 1, 4},
                                          count_case{" fdb 1,'", 1, 4}, count_case{" fcc abc", 1, 2},

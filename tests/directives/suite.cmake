@@ -1,5 +1,5 @@
 # The directives end to end, the directive table in process, and the
-# shipped target A examples (with srec-bin's image of one, once it exists).
+# shipped target A examples with srec-bin's image of one.
 add_suite(directive_tests
   ${CMAKE_CURRENT_LIST_DIR}/directive_cases_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/in_process_test.cpp
@@ -7,7 +7,4 @@ add_suite(directive_tests
 target_link_libraries(directive_tests PRIVATE asm_core target_a)
 target_compile_definitions(directive_tests PRIVATE
   EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples/target_a")
-add_dependencies(directive_tests asm-a)
-if(TARGET srec-bin)
-  add_dependencies(directive_tests srec-bin)
-endif()
+add_dependencies(directive_tests asm-a srec-bin)

@@ -1,6 +1,6 @@
 // Expected output, worked out independently of the assembler: listing
 // lines in their columns, symbol table rows, the diagnostics and the closing
-// counts. The object file's records are in srecord.h.
+// counts; the object file's records come from srecord.h.
 #pragma once
 
 #include <cstdio>
@@ -11,6 +11,11 @@
 namespace expect {
 
 using srecord::bytes;
+using srecord::run_of;
+using srecord::s1;
+using srecord::s9;
+
+constexpr const char *form_feed = "\f\n";
 
 inline std::string hex(int value, int digits, bool upper) {
     char buf[16];

@@ -81,6 +81,20 @@ std::string program(const std::string &name) {
     return std::string(BUILD_DIR) + "/" + name;
 }
 
+std::string find_tool(const std::string &name) {
+    const char *path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        std::string full = (dir.empty() ? "." : dir) + "/" + name;
+        if (access(full.c_str(), X_OK) == 0) return full;
+        start = end + 1;
+    }
+    return "";
+}
+
 run_result run(const std::string &exe, const std::vector<std::string> &args, const std::string &cwd,
                const std::string *stdin_bytes, int timeout_s) {
     // Output goes to private files outside the work folder, so the folder

@@ -1,5 +1,6 @@
-// End-to-end harness: runs a built program in a private scratch folder and
-// captures what it printed, its exit status and the files it left behind.
+// Running programs: a scratch folder, a program started in a folder with
+// its output and exit status captured, and the outside tools the tests use.
+// e2e.h builds the end-to-end runs of the project's programs on these.
 #pragma once
 
 #include <string>
@@ -35,6 +36,10 @@ class scratch_dir {
 
 // Full path of a program built beside the tests (build/asm-a and so on).
 std::string program(const std::string &name);
+
+// Full path of an outside tool found on PATH (vim, groff, objcopy), or ""
+// when there is none.
+std::string find_tool(const std::string &name);
 
 // Runs program with args (argv[0] is the program's path) in cwd, killed
 // after timeout_s seconds. stdin is /dev/null unless stdin_bytes is given.

@@ -2,11 +2,24 @@
 // seen through the listing and the object file of whole runs.
 #include <gtest/gtest.h>
 
-#include "asm_a_run.h"
+#include <sstream>
+
+#include "e2e.h"
+#include "expect.h"
+#include "harness.h"
 
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
+
+// "86 34" -> {0x86, 0x34}.
+bytes hex_bytes(const std::string &text) {
+    bytes b;
+    std::istringstream in(text);
+    for (std::string cell; in >> cell;)
+        b.push_back(static_cast<std::uint8_t>(std::stoi(cell, nullptr, 16)));
+    return b;
+}
 
 struct statement_case {
     const char *text;
@@ -36,7 +49,7 @@ void check_program(const std::vector<statement_case> &cases, const std::string &
             pass1.push_back(diag);
             listing.push_back(diag);
         }
-        bytes code = asm_a::hex_bytes(c.code);
+        bytes code = hex_bytes(c.code);
         for (const std::string &l :
              harness::lines(expect::list(line, address, code, text, c.cycles)))
             listing.push_back(l);
@@ -47,14 +60,14 @@ void check_program(const std::vector<statement_case> &cases, const std::string &
     if (!prefix.empty()) listing.insert(listing.begin(), prefix_listing);
     listing.push_back("  Cycles Counted:  " + std::to_string(total));
 
-    asm_a::outcome r = asm_a::assemble(source, {"c", "nocre"});
+    e2e::outcome r = e2e::run("asm-a", source, {"c", "nocre"});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(asm_a::diagnostics(r.out.substr(0, r.out.find("\n  Assembling"))), pass1);
-    std::vector<std::string> got = asm_a::listing_lines(r.out);
+    EXPECT_EQ(e2e::diagnostics(r.out.substr(0, r.out.find("\n  Assembling"))), pass1);
+    std::vector<std::string> got = e2e::listing_lines(r.out);
     ASSERT_EQ(got.size(), listing.size()) << r.out;
     for (std::size_t i = 0; i < got.size(); ++i)
         EXPECT_EQ(got[i], listing[i]);
-    EXPECT_EQ(srecord::object_bytes(r.object), image);
+    EXPECT_EQ(srecord::object_bytes(r.file("p.s19")), image);
     EXPECT_NE(r.out.find("Number of warnings " + std::to_string(pass1.size()) + "\n"),
               std::string::npos);
 }
@@ -89,15 +102,6 @@ TEST(Encoding, WorkedExamples) {
         {"bra *", "20 FE", 4, ""},
         {"incrb", "5C", 2, ""},
     });
-}
-
-TEST(Encoding, WorkedExampleImmediateStoreIsAPassOneError) {
-    asm_a::outcome r = asm_a::assemble(" staa #5\n", {"c"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(asm_a::diagnostics(r.out),
-              std::vector<std::string>{"  p.asm,1:  Error -> Immediate Addressing Illegal"});
-    EXPECT_EQ(r.out.find("Assembling"), std::string::npos);
-    EXPECT_EQ(r.object, "");
 }
 
 // A few rows of each class in each form, bytes worked out by hand.
@@ -187,9 +191,9 @@ TEST(Encoding, FormsOfEachClass) {
 // Cycle adjustments happen whatever the counting state; without counting the
 // field stays blank and no total line is printed.
 TEST(Encoding, CyclesOnlyShowWithCounting) {
-    asm_a::outcome r = asm_a::assemble(" ldaa 5,x\n jsr 0,x\n", {"nocre"});
+    e2e::outcome r = e2e::run("asm-a", " ldaa 5,x\n jsr 0,x\n", {"nocre"});
     ASSERT_EQ(r.status, 0);
-    EXPECT_EQ(asm_a::listing_lines(r.out),
+    EXPECT_EQ(e2e::listing_lines(r.out),
               (std::vector<std::string>{"0001 0000 a6 05                      ldaa 5,x",
                                         "0002 0002 ad 00                      jsr 0,x"}));
 }
@@ -224,8 +228,8 @@ class Branch : public ::testing::TestWithParam<branch_case> {};
 
 TEST_P(Branch, RangeIsCheckedInPassTwoOnly) {
     const branch_case &c = GetParam();
-    asm_a::outcome r = asm_a::assemble(c.source, {"nocre"});
-    srecord::image image = srecord::read(r.object);
+    e2e::outcome r = e2e::run("asm-a", c.source, {"nocre"});
+    srecord::image image = srecord::read(r.file("p.s19"));
     EXPECT_EQ(image.problems, std::vector<std::string>{});
     EXPECT_EQ(image.memory[static_cast<std::uint32_t>(c.branch_at)], c.branch[0]);
     EXPECT_EQ(image.memory[static_cast<std::uint32_t>(c.branch_at + 1)], c.branch[1]);
@@ -234,11 +238,11 @@ TEST_P(Branch, RangeIsCheckedInPassTwoOnly) {
     EXPECT_EQ(r.out.rfind("Error", pass2), std::string::npos) << "pass 1 reported an error";
     if (c.out_of_range) {
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(asm_a::diagnostics(r.out),
+        EXPECT_EQ(r.diagnostics,
                   std::vector<std::string>{"  p.asm,3:  Error -> Branch out of Range"});
     } else {
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(asm_a::diagnostics(r.out), std::vector<std::string>{});
+        EXPECT_EQ(r.diagnostics, std::vector<std::string>{});
     }
 }
 
@@ -294,9 +298,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A branch whose operand cannot be read reports only the evaluator's error.
 TEST(Encoding, FailedBranchOperandReportsOnlyTheEvaluatorError) {
-    asm_a::outcome r = asm_a::assemble(" org $1000\n bra (1)\n");
+    e2e::outcome r = e2e::run("asm-a", " org $1000\n bra (1)\n", {});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(asm_a::diagnostics(r.out),
+    EXPECT_EQ(r.diagnostics,
               std::vector<std::string>{"  p.asm,2:  Error -> Missing or unidentifiable operand "});
 }
 

@@ -3,7 +3,11 @@
 // the per-class form rules.
 #include <gtest/gtest.h>
 
-#include "asm_a_run.h"
+#include <map>
+
+#include "e2e.h"
+#include "expect.h"
+#include "harness.h"
 #include "opcode_rows.h"
 
 namespace {
@@ -59,7 +63,9 @@ TEST(InstructionSet, EveryRowInEveryForm) {
     int line = 0, address = 0;
     long total = 0;
     for (const asm_a::opcode_row &row : expected_rows) {
-        for (const form &f : forms_of(row)) {
+        const std::vector<form> forms = forms_of(row);
+        ASSERT_FALSE(forms.empty()) << row.mnemonic << ": no forms for class " << row.op_class;
+        for (const form &f : forms) {
             std::string text = " " + std::string(row.mnemonic) + " " + f.operand;
             source += text + "\n";
             for (const std::string &l :
@@ -70,37 +76,44 @@ TEST(InstructionSet, EveryRowInEveryForm) {
             total += f.cycles;
         }
     }
-    asm_a::outcome r = asm_a::assemble(source, {"c", "nocre"});
+    e2e::outcome r = e2e::run("asm-a", source, {"c", "nocre"});
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(asm_a::diagnostics(r.out), std::vector<std::string>{});
-    std::vector<std::string> got = asm_a::listing_lines(r.out);
+    EXPECT_EQ(r.diagnostics, std::vector<std::string>{});
+    std::vector<std::string> got = e2e::listing_lines(r.out);
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got.back(), "  Cycles Counted:  " + std::to_string(total));
     got.pop_back();
     ASSERT_EQ(got.size(), expected_listing.size());
     for (std::size_t i = 0; i < got.size(); ++i)
         EXPECT_EQ(got[i], expected_listing[i]);
-    srecord::image image = srecord::read(r.object);
+    srecord::image image = srecord::read(r.file("p.s19"));
     EXPECT_EQ(image.problems, std::vector<std::string>{});
     EXPECT_EQ(image.memory, expected_image);
 }
 
 TEST(InstructionSet, UpperAndMixedCaseMnemonicsAreTheSame) {
-    asm_a::outcome r = asm_a::assemble(" LDAA #1\n Ldaa #2\n INCRB\n");
+    e2e::outcome r = e2e::run("asm-a", " LDAA #1\n Ldaa #2\n INCRB\n", {});
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(srecord::object_bytes(r.object), (bytes{0x86, 0x01, 0x86, 0x02, 0x5C}));
+    EXPECT_EQ(srecord::object_bytes(r.file("p.s19")), (bytes{0x86, 0x01, 0x86, 0x02, 0x5C}));
 }
 
+// Every row of the no-immediate class, staa #5 among them.
 TEST(InstructionSet, NoImmediateClassRefusesHashInPassOne) {
-    asm_a::outcome r = asm_a::assemble(" jsr #1\n staa #5\n stab #5\n sts #5\n stx #5\n std #1\n");
-    EXPECT_EQ(r.status, 6);
+    std::string source;
     std::vector<std::string> want;
-    for (int n = 1; n <= 6; ++n)
-        want.push_back("  p.asm," + std::to_string(n) + ":  Error -> Immediate Addressing Illegal");
-    EXPECT_EQ(asm_a::diagnostics(r.out), want);
+    for (const asm_a::opcode_row &row : expected_rows) {
+        if (row.op_class != 6) continue;
+        source += " " + std::string(row.mnemonic) + " #5\n";
+        want.push_back("  p.asm," + std::to_string(want.size() + 1) +
+                       ":  Error -> Immediate Addressing Illegal");
+    }
+    ASSERT_FALSE(want.empty());
+    e2e::outcome r = e2e::run("asm-a", source, {});
+    EXPECT_EQ(r.status, static_cast<int>(want.size()));
+    EXPECT_EQ(r.diagnostics, want);
     EXPECT_EQ(r.out.find("Assembling"), std::string::npos);
-    EXPECT_TRUE(r.object_exists);
-    EXPECT_EQ(r.object, "");
+    EXPECT_EQ(r.files.count("p.s19"), 1u);
+    EXPECT_EQ(r.file("p.s19"), "");
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 // continuation lines, cycle fields and the cycle totals.
 #include <gtest/gtest.h>
 
-#include "asm_a_run.h"
+#include <algorithm>
+
+#include "e2e.h"
+#include "srecord.h"
 
 namespace {
 
@@ -16,10 +19,10 @@ const std::string empty_fields = blanks(4 + 18 + 2 + 7);
 const std::string no_bytes = blanks(18 + 2 + 7);
 
 TEST(Listing, LinesWithZeroToSevenBytes) {
-    asm_a::outcome r =
-        asm_a::assemble("* hello\n nop\n fcb 1,2,3,4,5,6\n fcb 1,2,3,4,5,6,$ff\n", {"c", "nocre"});
+    e2e::outcome r = e2e::run("asm-a", "* hello\n nop\n fcb 1,2,3,4,5,6\n fcb 1,2,3,4,5,6,$ff\n",
+                              {"c", "nocre"});
     ASSERT_EQ(r.status, 0);
-    EXPECT_EQ(asm_a::listing_lines(r.out),
+    EXPECT_EQ(e2e::listing_lines(r.out),
               (std::vector<std::string>{
                   "0001 " + empty_fields + "* hello",
                   "0002 0000 01" + blanks(15) + "  [  2 ]  nop",
@@ -31,9 +34,10 @@ TEST(Listing, LinesWithZeroToSevenBytes) {
 }
 
 // Continuation lines hold six bytes each in the first line's columns; the
-// listing stops at 64 bytes while the object file gets them all.
-TEST(Listing, SixtyFourAndOneHundredBytes) {
-    asm_a::outcome r = asm_a::assemble(" zmb 64\n fill $ab,100\n", {"nocre"});
+// listing stops at 64 bytes, after a note, while the object file gets them
+// all.
+TEST(Listing, SixtyFourOneHundredAndThreeHundredBytes) {
+    e2e::outcome r = e2e::run("asm-a", " zmb 64\n fill $ab,100\n zmb 300\n", {"nocre"});
     ASSERT_EQ(r.status, 0);
     std::vector<std::string> want{"0001 0000 00 00 00 00 00 00  " + blanks(7) + " zmb 64"};
     for (int i = 0; i < 9; ++i)
@@ -44,10 +48,16 @@ TEST(Listing, SixtyFourAndOneHundredBytes) {
     for (int i = 0; i < 9; ++i)
         want.push_back(blanks(9) + " ab ab ab ab ab ab");
     want.push_back(blanks(9) + " ab ab ab ab");
-    EXPECT_EQ(asm_a::listing_lines(r.out), want);
-    std::vector<std::uint8_t> object = srecord::object_bytes(r.object);
-    EXPECT_EQ(object.size(), 164u);
-    EXPECT_EQ(std::count(object.begin() + 64, object.end(), 0xAB), 100);
+    want.push_back("  NOTE (line 3):  Many bytes; listing abbreviated");
+    want.push_back("0003 00a4 00 00 00 00 00 00  " + blanks(7) + " zmb 300");
+    for (int i = 0; i < 9; ++i)
+        want.push_back(blanks(9) + " 00 00 00 00 00 00");
+    want.push_back(blanks(9) + " 00 00 00 00");
+    EXPECT_EQ(e2e::listing_lines(r.out), want);
+    std::vector<std::uint8_t> object = srecord::object_bytes(r.file("p.s19"));
+    ASSERT_EQ(object.size(), 464u);
+    EXPECT_EQ(std::count(object.begin(), object.end(), 0xAB), 100);
+    EXPECT_EQ(std::count(object.begin() + 64, object.begin() + 164, 0xAB), 100);
 }
 
 TEST(Listing, PageOfMixedStatements) {
@@ -64,9 +74,9 @@ TEST(Listing, PageOfMixedStatements) {
                                "loop bra loop  a comment\n"
                                " JSR 0,X\n"
                                " end start\n";
-    asm_a::outcome r = asm_a::assemble(source, {"c", "nocre"});
+    e2e::outcome r = e2e::run("asm-a", source, {"c", "nocre"});
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(asm_a::listing_lines(r.out),
+    EXPECT_EQ(e2e::listing_lines(r.out),
               (std::vector<std::string>{
                   "0001 " + empty_fields + "* mixed page",
                   "0002 " + empty_fields,
@@ -92,9 +102,9 @@ TEST(Listing, LineNumbersRunOnPastSixteenBits) {
     for (int i = 1; i < 70000; ++i)
         source += "*c\n";
     source += " nop\n";
-    asm_a::outcome r = asm_a::assemble(source, {"nocre"});
+    e2e::outcome r = e2e::run("asm-a", source, {"nocre"});
     ASSERT_EQ(r.status, 0);
-    std::vector<std::string> got = asm_a::listing_lines(r.out);
+    std::vector<std::string> got = e2e::listing_lines(r.out);
     ASSERT_EQ(got.size(), 70000u);
     EXPECT_EQ(got[9998], "9999 " + empty_fields + "*c");
     EXPECT_EQ(got[9999], "10000 " + empty_fields + "*c"); // five digits widen the line
@@ -110,15 +120,15 @@ TEST(Listing, CycleTotalBeyondSixteenBitsEvenWithoutListing) {
     std::string source;
     for (int i = 0; i < 6000; ++i)
         source += " swi\n";
-    asm_a::outcome r = asm_a::assemble(source, {"c", "nol", "nocre"});
+    e2e::outcome r = e2e::run("asm-a", source, {"c", "nol", "nocre"});
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "\n  Assembling p.asm\n  Cycles Counted:  72000\n\n\n\nNumber of errors "
                      "0\nNumber of warnings 0\n");
 }
 
 TEST(Listing, CycleTotalAfterOptNocAndAtTheEnd) {
-    asm_a::outcome r =
-        asm_a::assemble(" opt c\n nop\n opt noc\n nop\n opt contc\n swi\n", {"nocre"});
+    e2e::outcome r =
+        e2e::run("asm-a", " opt c\n nop\n opt noc\n nop\n opt contc\n swi\n", {"nocre"});
     ASSERT_EQ(r.status, 0);
     const std::string want = "\n  Assembling p.asm\n"
                              "0001 " +
@@ -146,11 +156,8 @@ TEST(Listing, CycleTotalAfterOptNocAndAtTheEnd) {
 }
 
 TEST(Listing, LineNumbersRunOnAcrossFiles) {
-    harness::scratch_dir dir;
-    dir.write("a.asm", " nop\n");
-    dir.write("b.asm", " tab\n");
-    harness::run_result r =
-        harness::run(harness::program("asm-a"), {"a.asm", "b.asm", "-", "nocre"}, dir.path());
+    e2e::outcome r =
+        e2e::run({.sources = {{"a.asm", " nop\n"}, {"b.asm", " tab\n"}}, .options = {"nocre"}});
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "\n  Assembling a.asm\n"
                      "0001 0000 01" +

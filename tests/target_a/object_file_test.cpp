@@ -2,9 +2,10 @@
 // the end record, the wrap at $FFFF, and a failing disk.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include "asm_a_run.h"
+#include "e2e.h"
+#include "expect.h"
+#include "harness.h"
 
 namespace {
 
@@ -20,46 +21,6 @@ bytes concat(bytes a, const bytes &b) {
     return a;
 }
 
-TEST(ObjectFile, RecordHelperAgreesWithTheFormatExamples) {
-    EXPECT_EQ(s1(0x0100, {0x12, 0x34}), "S10501001234B3\r\n");
-    EXPECT_EQ(s9(0x0100), "S9030100FB\r\n");
-    EXPECT_EQ(s9(0x0000), end_record);
-}
-
-// Every object file check in the suites rests on this reader: each fault
-// must show as exactly one problem, and a sound file as none.
-TEST(ObjectFile, ReaderReportsEachFault) {
-    const std::string one = "S104000001FA\r\n";
-    const struct {
-        std::string text;
-        const char *problem; // nullptr: sound
-    } cases[] = {
-        {one + end_record, nullptr},
-        {"S104000001FA\n" + end_record, "ends in LF without CR"},
-        {one + "S9030000FC", "no CR LF at its end"},
-        {srecord::record(2, 0, "a") + "\r\n" + end_record, "malformed"},
-        {"S104000001fa\r\n" + end_record, "not upper-case hex"},
-        {"S105000001FA\r\n" + end_record, "count does not match"},
-        {"S104000001FB\r\n" + end_record, "bad checksum"},
-        {s1(0, repeat(1, 33)) + end_record, "S1 of 33 bytes"},
-        {srecord::record(1, 0, "") + "\r\n" + end_record, "S1 of 0 bytes"},
-        {srecord::record(9, 0, "a") + "\r\n", "S9 record with data"},
-        {end_record + one, "follows the S9 record"},
-        {one, "no S9 record"},
-        {one + s1(0, {2}) + end_record, "loads over an earlier byte"},
-        {s1(0xFFFF, {1, 2}) + end_record, "runs past FFFF"},
-    };
-    for (const auto &c : cases) {
-        std::vector<std::string> problems = srecord::read(c.text).problems;
-        if (c.problem == nullptr) {
-            EXPECT_EQ(problems, std::vector<std::string>{}) << c.text;
-        } else {
-            ASSERT_EQ(problems.size(), 1u) << c.text;
-            EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
-        }
-    }
-}
-
 struct object_case {
     const char *name;
     std::string source;
@@ -73,10 +34,10 @@ void PrintTo(const object_case &c, std::ostream *os) {
 class ObjectBytes : public ::testing::TestWithParam<object_case> {};
 
 TEST_P(ObjectBytes, MatchExactly) {
-    asm_a::outcome r = asm_a::assemble(GetParam().source, {"nol"});
+    e2e::outcome r = e2e::run("asm-a", GetParam().source, {"nol"});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.object, GetParam().object);
-    EXPECT_EQ(srecord::read(r.object).problems, std::vector<std::string>{});
+    EXPECT_EQ(r.file("p.s19"), GetParam().object);
+    EXPECT_EQ(srecord::read(r.file("p.s19")).problems, std::vector<std::string>{});
 }
 
 const bytes digits40 = [] {
@@ -144,13 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<object_case> &info) { return std::string(info.param.name); });
 
 TEST(ObjectFile, EveryFileEndsItsRecord) {
-    harness::scratch_dir dir;
-    dir.write("a.asm", " fcb 1,2\n");
-    dir.write("b.asm", " fcb 3\n end 1\n");
-    harness::run_result r =
-        harness::run(harness::program("asm-a"), {"a.asm", "b.asm", "-", "nol"}, dir.path());
+    e2e::outcome r = e2e::run(
+        {.sources = {{"a.asm", " fcb 1,2\n"}, {"b.asm", " fcb 3\n end 1\n"}}, .options = {"nol"}});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(dir.read("a.s19"), s1(0, {1, 2}) + s1(2, {3}) + s9(1));
+    EXPECT_EQ(r.file("a.s19"), s1(0, {1, 2}) + s1(2, {3}) + s9(1));
 }
 
 // Loads a program with several kinds of data and origins with an
@@ -167,9 +125,9 @@ TEST(ObjectFile, EveryByteLandsAtItsAddress) {
                                " fill $5a,300\n"
                                " jmp start\n"
                                " end start\n";
-    asm_a::outcome r = asm_a::assemble(source, {"nol"});
+    e2e::outcome r = e2e::run("asm-a", source, {"nol"});
     ASSERT_EQ(r.status, 0) << r.out;
-    srecord::image image = srecord::read(r.object);
+    srecord::image image = srecord::read(r.file("p.s19"));
     EXPECT_EQ(image.problems, std::vector<std::string>{});
     std::map<std::uint32_t, std::uint8_t> want{{0x2000, 0x86}, {0x2001, 0x01}, {0x2002, 0xAB},
                                                {0x2003, 0xCD}, {0x2004, 0x20}, {0x2005, 0x00},
@@ -194,9 +152,9 @@ TEST(ObjectFile, LongRunsAcrossTheWrapLoadCleanly) {
     std::string source = " org $FF05\n";
     for (int i = 0; i < 200; ++i)
         source += " ldx #$1234\n fcc /abcde/\n zmb 13\n";
-    asm_a::outcome r = asm_a::assemble(source, {"nol"});
+    e2e::outcome r = e2e::run("asm-a", source, {"nol"});
     ASSERT_EQ(r.status, 0);
-    srecord::image image = srecord::read(r.object);
+    srecord::image image = srecord::read(r.file("p.s19"));
     // 200 * 21 bytes = 4200, starting at FF05 so that the wrap falls inside
     // a record: it is crossed once and no byte lands twice or beyond FFFF.
     EXPECT_EQ(image.problems, std::vector<std::string>{});
@@ -216,11 +174,9 @@ class WriteFailure : public ::testing::Test {
 // The failure is reported where it shows, before the cycle total and the
 // tables; the run stops with the fatal status.
 TEST_F(WriteFailure, AtTheLastFlushIsFatalBeforeTheTotals) {
-    harness::scratch_dir dir;
-    dir.write("p.asm", "start nop\n ldaa #1\n end start\n");
-    ASSERT_EQ(symlink("/dev/full", dir.file("p.s19").c_str()), 0);
-    harness::run_result r =
-        harness::run(harness::program("asm-a"), {"p.asm", "-", "c", "s"}, dir.path());
+    e2e::outcome r = e2e::run({.sources = {{"p.asm", "start nop\n ldaa #1\n end start\n"}},
+                               .options = {"c", "s"},
+                               .links = {{"p.s19", "/dev/full"}}});
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err.rfind("fatal:  perror: ", 0), 0u) << r.err;
     std::vector<std::string> lines = harness::lines(r.out);
@@ -233,14 +189,11 @@ TEST_F(WriteFailure, AtTheLastFlushIsFatalBeforeTheTotals) {
 }
 
 TEST_F(WriteFailure, InTheMiddleOfPassTwoStopsThere) {
-    harness::scratch_dir dir;
     std::string source;
     for (int i = 0; i < 4000; ++i)
         source += " fill $ee,32\n";
-    dir.write("p.asm", source);
-    ASSERT_EQ(symlink("/dev/full", dir.file("p.s19").c_str()), 0);
-    harness::run_result r =
-        harness::run(harness::program("asm-a"), {"p.asm", "-", "nol"}, dir.path());
+    e2e::outcome r = e2e::run(
+        {.sources = {{"p.asm", source}}, .options = {"nol"}, .links = {{"p.s19", "/dev/full"}}});
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out.find("Error writing object file\n"), r.out.size() - 26) << r.out;
     EXPECT_EQ(r.out.find("Number of errors"), std::string::npos);

@@ -1,6 +1,8 @@
-// The program's opcode table row by row against the instruction set written
-// out in opcode_rows.h, and its order, which the look-up depends on.
-#include <cstring>
+// The program's opcode table against the instruction set written out in
+// opcode_rows.h. Each row's opcode, class and cycles show in the bytes and
+// cycle counts of InstructionSet.EveryRowInEveryForm, and the table's order
+// is proven where it is defined; what is left is that the table holds those
+// rows and no other, each found as an instruction.
 #include <gtest/gtest.h>
 
 #include "assembler.h"
@@ -8,37 +10,8 @@
 
 namespace {
 
-TEST(OpcodeTable, HoldsExactlyTheInstructionSet) {
+TEST(OpcodeTable, HoldsTheInstructionSetAndNoOtherRow) {
     ASSERT_EQ(target_opcode_count, static_cast<std::size_t>(asm_a::expected_row_count));
-    for (const asm_a::opcode_row &want : asm_a::expected_rows) {
-        SCOPED_TRACE(want.mnemonic);
-        const opcode_entry *row = nullptr;
-        for (std::size_t i = 0; i < target_opcode_count; ++i)
-            if (std::strcmp(target_opcodes[i].mnemonic, want.mnemonic) == 0)
-                row = &target_opcodes[i];
-        ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->op_class, want.op_class);
-        EXPECT_EQ(row->opcode, want.opcode);
-        EXPECT_EQ(row->cycles, want.cycles);
-    }
-}
-
-TEST(OpcodeTable, IsSortedBytewiseWithoutDuplicates) {
-    for (std::size_t i = 1; i < target_opcode_count; ++i) {
-        const unsigned char *a =
-            reinterpret_cast<const unsigned char *>(target_opcodes[i - 1].mnemonic);
-        const unsigned char *b =
-            reinterpret_cast<const unsigned char *>(target_opcodes[i].mnemonic);
-        while (*a != 0 && *a == *b) {
-            ++a;
-            ++b;
-        }
-        EXPECT_LT(*a, *b) << target_opcodes[i - 1].mnemonic << " before "
-                          << target_opcodes[i].mnemonic;
-    }
-}
-
-TEST(OpcodeTable, EveryRowIsFoundAsAnInstruction) {
     for (const asm_a::opcode_row &want : asm_a::expected_rows) {
         const opcode_entry *row = find_mnemonic(want.mnemonic);
         ASSERT_NE(row, nullptr) << want.mnemonic;

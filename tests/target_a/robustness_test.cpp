@@ -5,8 +5,10 @@
 #include <set>
 #include <thread>
 
-#include "asm_a_run.h"
+#include "e2e.h"
+#include "harness.h"
 #include "opcode_rows.h"
+#include "srecord.h"
 
 namespace {
 
@@ -69,23 +71,23 @@ TEST_P(OperandShape, GivesTheClassMessages) {
             if (m[0] == 'E') only_warnings = false;
         }
     }
-    asm_a::outcome r = asm_a::assemble(source, {"nocre"});
+    e2e::outcome r = e2e::run("asm-a", source, {"nocre"});
     ASSERT_LT(r.status, 256) << "killed by signal " << r.status - 256;
     EXPECT_EQ(r.err, "");
     std::string pass1 = r.out.substr(0, r.out.find("\n  Assembling"));
-    std::vector<std::string> got = asm_a::diagnostics(pass1);
+    std::vector<std::string> got = e2e::diagnostics(pass1);
     EXPECT_EQ(got, want);
     if (only_warnings) {
         // Pass 2 runs and repeats the warnings with the listing on.
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(asm_a::diagnostics(r.out).size(), 2 * want.size());
-        EXPECT_EQ(srecord::read(r.object).problems, std::vector<std::string>{});
+        EXPECT_EQ(r.diagnostics.size(), 2 * want.size());
+        EXPECT_EQ(srecord::read(r.file("p.s19")).problems, std::vector<std::string>{});
     } else {
         EXPECT_EQ(r.status, static_cast<int>(
                                 std::count_if(want.begin(), want.end(), [](const std::string &l) {
                                     return l.find("Error ->") != std::string::npos;
                                 })));
-        EXPECT_EQ(r.object, "");
+        EXPECT_EQ(r.file("p.s19"), "");
     }
 }
 
@@ -124,10 +126,10 @@ TEST(BadInput, LongExpressionEvaluatesFully) {
     std::string operand = "*";
     while (operand.size() < 498)
         operand += "+0";
-    asm_a::outcome r =
-        asm_a::assemble(" org $1234\n bra " + operand + "\n ldx #" + operand + "+1\n", {"nol"});
+    e2e::outcome r =
+        e2e::run("asm-a", " org $1234\n bra " + operand + "\n ldx #" + operand + "+1\n", {"nol"});
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(srecord::object_bytes(r.object),
+    EXPECT_EQ(srecord::object_bytes(r.file("p.s19")),
               (std::vector<std::uint8_t>{0x20, 0xFE, 0xCE, 0x12, 0x37}));
 }
 
@@ -184,10 +186,10 @@ TEST(BadInput, RandomOperandsGiveOnlyKnownMessages) {
             source +=
                 " " + names[next(static_cast<std::uint32_t>(names.size()))] + " " + operand + "\n";
         }
-        asm_a::outcome r = asm_a::assemble(source, {"nocre"});
+        e2e::outcome r = e2e::run("asm-a", source, {"nocre"});
         ASSERT_LT(r.status, 256) << "killed by signal " << r.status - 256;
         EXPECT_EQ(r.err, "");
-        for (const std::string &d : asm_a::diagnostics(r.out)) {
+        for (const std::string &d : r.diagnostics) {
             if (d.rfind("  NOTE (line ", 0) == 0) continue;
             std::string message = d.substr(d.find(":  ") + 3);
             EXPECT_TRUE(known.count(message)) << d;

@@ -1,6 +1,5 @@
 # Target A end to end through asm-a, and its opcode table in process.
 add_suite(target_a_e2e
-  ${CMAKE_CURRENT_LIST_DIR}/asm_a_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/encoding_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/instruction_set_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object_file_test.cpp

@@ -1,5 +1,6 @@
-// Shared pieces of the asm-b tests: one assembly in a scratch folder and hex
-// text for readable comparisons; object files are read with srecord.h.
+// Shared pieces of the asm-b tests: hex text for readable comparisons and
+// the table row of one assembled statement; runs go through e2e.h, object
+// files are read with srecord.h.
 #pragma once
 
 #include <cstdint>
@@ -7,28 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
-#include "srecord.h"
-
 namespace asm_b {
-
-struct assembly {
-    harness::run_result run;
-    std::string object; // the .s19 file, empty when it was not written
-};
-
-// Assembles source as t.asm with the given option words after "-".
-assembly assemble(const std::string &source, const std::vector<std::string> &options = {"nol"});
-
-// The error and warning lines of standard output, in order.
-std::vector<std::string> diagnostics(const std::string &out);
 
 // "E8 05": two upper-case digits per byte, blank-separated.
 std::string hex(const std::vector<std::uint8_t> &bytes);
 
 // One end-to-end case: a source, the data bytes of its object file (nullptr:
 // pass 1 failed, the object file is empty) and its diagnostics, each given
-// as "line:  Error -> text" or "line:  Warning --- text" for file t.asm.
+// as "line:  Error -> text" or "line:  Warning --- text" for file p.asm.
 struct source_case {
     std::string source;
     const char *bytes;

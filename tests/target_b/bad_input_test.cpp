@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "asm_b.h"
+#include "e2e.h"
+#include "harness.h"
 #include "opcode_rows.h"
+#include "srecord.h"
 
 namespace {
 
@@ -184,11 +187,11 @@ struct outcome {
 
 // Every diagnostic names the file and a line of it and says one of the
 // known messages; the closing count and the exit status agree with them.
-outcome check_run(const asm_b::assembly &a, std::size_t line_count) {
-    static const std::regex diag_line("  t\\.asm,([0-9]+):  (Error -> |Warning --- )(.*)");
+outcome check_run(const e2e::outcome &a, std::size_t line_count) {
+    static const std::regex diag_line("  p\\.asm,([0-9]+):  (Error -> |Warning --- )(.*)");
     outcome o;
     int warnings = 0;
-    for (const std::string &line : harness::lines(a.run.out)) {
+    for (const std::string &line : harness::lines(a.out)) {
         if (line.find("Error") == std::string::npos && line.find("Warning") == std::string::npos)
             continue;
         if (line.rfind("Number of ", 0) == 0) continue;
@@ -210,16 +213,16 @@ outcome check_run(const asm_b::assembly &a, std::size_t line_count) {
         }
     }
     // With the listing off, pass 2 neither prints nor counts warnings.
-    o.pass2 = a.run.out.find("\n  Assembling t.asm\n") != std::string::npos;
+    o.pass2 = a.out.find("\n  Assembling p.asm\n") != std::string::npos;
     if (!o.pass2) {
         EXPECT_GT(o.errors, 0);
     }
-    EXPECT_EQ(a.run.status, std::min(o.errors, 254));
+    EXPECT_EQ(a.status, std::min(o.errors, 254));
     std::string counts = "\n\nNumber of errors " + std::to_string(o.errors) +
                          "\nNumber of warnings " + std::to_string(o.pass2 ? 0 : warnings) + "\n";
-    EXPECT_TRUE(a.run.out.size() >= counts.size() &&
-                a.run.out.compare(a.run.out.size() - counts.size(), counts.size(), counts) == 0)
-        << a.run.out.substr(a.run.out.size() > 200 ? a.run.out.size() - 200 : 0);
+    EXPECT_TRUE(a.out.size() >= counts.size() &&
+                a.out.compare(a.out.size() - counts.size(), counts.size(), counts) == 0)
+        << a.out.substr(a.out.size() > 200 ? a.out.size() - 200 : 0);
     return o;
 }
 
@@ -240,13 +243,13 @@ TEST(HostileOperands, AfterEveryMnemonic) {
         std::string text;
         for (const std::string &l : lines)
             text += l + "\n";
-        asm_b::assembly first = asm_b::assemble(text);
+        e2e::outcome first = e2e::run("asm-b", text, {"nol"});
         outcome o = check_run(first, lines.size());
         if (o.pass2) {
-            srecord::checked(first.object);
+            srecord::checked(first.file("p.s19"));
             continue;
         }
-        EXPECT_EQ(first.object, "");
+        EXPECT_EQ(first.file("p.s19"), "");
         std::string accepted;
         std::size_t kept = 0;
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -254,9 +257,9 @@ TEST(HostileOperands, AfterEveryMnemonic) {
             accepted += lines[i] + "\n";
             ++kept;
         }
-        asm_b::assembly second = asm_b::assemble(accepted);
+        e2e::outcome second = e2e::run("asm-b", accepted, {"nol"});
         EXPECT_TRUE(check_run(second, kept).pass2);
-        srecord::checked(second.object);
+        srecord::checked(second.file("p.s19"));
     }
 }
 

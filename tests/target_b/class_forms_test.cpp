@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "asm_b.h"
+#include "e2e.h"
+#include "harness.h"
+#include "srecord.h"
 
 namespace {
 
@@ -158,28 +161,27 @@ const source_case forward_values[] = {
 INSTANTIATE_TEST_SUITE_P(ForwardValues, ClassForm, ::testing::ValuesIn(forward_values));
 
 TEST(Predefined, ListedWithTheUserSymbols) {
-    asm_b::assembly a =
-        asm_b::assemble("start lda x\n sta [y]\n inc a\n jmp start\n", {"nol", "s"});
-    EXPECT_EQ(a.run.status, 0);
-    EXPECT_EQ(asm_b::hex(srecord::object_bytes(a.object)), "AC F1 FE FF 90 00");
-    EXPECT_EQ(a.run.out, "\n  Assembling t.asm\n"
-                         "\f\n"
-                         "A                00ff\n"
-                         "X                0080\n"
-                         "Y                0081\n"
-                         "a                00ff\n"
-                         "start            0000\n"
-                         "x                0080\n"
-                         "y                0081\n"
-                         "\f\n"
-                         "A                00ff *0000 \n"
-                         "X                0080 *0000 \n"
-                         "Y                0081 *0000 \n"
-                         "a                00ff *0000 0003 \n"
-                         "start            0000 *0001 0004 \n"
-                         "x                0080 *0000 0001 \n"
-                         "y                0081 *0000 0002 \n"
-                         "\n\nNumber of errors 0\nNumber of warnings 0\n");
+    e2e::outcome a = e2e::run("asm-b", "start lda x\n sta [y]\n inc a\n jmp start\n", {"nol", "s"});
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(asm_b::hex(srecord::object_bytes(a.file("p.s19"))), "AC F1 FE FF 90 00");
+    EXPECT_EQ(a.out, "\n  Assembling p.asm\n"
+                     "\f\n"
+                     "A                00ff\n"
+                     "X                0080\n"
+                     "Y                0081\n"
+                     "a                00ff\n"
+                     "start            0000\n"
+                     "x                0080\n"
+                     "y                0081\n"
+                     "\f\n"
+                     "A                00ff *0000 \n"
+                     "X                0080 *0000 \n"
+                     "Y                0081 *0000 \n"
+                     "a                00ff *0000 0003 \n"
+                     "start            0000 *0001 0004 \n"
+                     "x                0080 *0000 0001 \n"
+                     "y                0081 *0000 0002 \n"
+                     "\n\nNumber of errors 0\nNumber of warnings 0\n");
 }
 
 TEST(Predefined, CannotBeDefinedAgain) {
@@ -200,11 +202,11 @@ TEST(Cycles, NeverCounted) {
     std::string text;
     for (const std::string &line : source)
         text += line + "\n";
-    asm_b::assembly a = asm_b::assemble(text, {"c"});
-    EXPECT_EQ(a.run.status, 0);
-    EXPECT_EQ(a.run.out.find("Cycles"), std::string::npos);
+    e2e::outcome a = e2e::run("asm-b", text, {"c"});
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(a.out.find("Cycles"), std::string::npos);
     std::size_t listed = 0;
-    for (const std::string &line : harness::lines(a.run.out)) {
+    for (const std::string &line : harness::lines(a.out)) {
         if (line.size() < 36 || line[4] != ' ' ||
             !std::isdigit(static_cast<unsigned char>(line[0])))
             continue;

@@ -2,9 +2,11 @@
 // against bytes worked out by hand, every record read back independently,
 // and the converter's image compared with the one rebuilt here.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "asm_b.h"
+#include "e2e.h"
+#include "harness.h"
+#include "srecord.h"
 
 namespace {
 
@@ -14,18 +16,17 @@ class KeypadExample : public ::testing::Test {
         std::string source =
             harness::read_file(std::string(SOURCE_DIR) + "/examples/target_b/keypad.asm");
         ASSERT_FALSE(source.empty());
-        dir.write("keypad.asm", source);
-        result = harness::run(harness::program("asm-b"), {"keypad.asm", "-", "nol"}, dir.path());
-        object = dir.read("keypad.s19");
+        result =
+            e2e::run({.program = "asm-b", .sources = {{"keypad.asm", source}}, .options = {"nol"}});
+        object = result.file("keypad.s19");
     }
-    harness::scratch_dir dir;
-    harness::run_result result;
+    e2e::outcome result;
     std::string object;
 };
 
 TEST_F(KeypadExample, AssemblesWithoutDiagnostics) {
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(asm_b::diagnostics(result.out), std::vector<std::string>{});
+    EXPECT_EQ(result.diagnostics, std::vector<std::string>{});
     EXPECT_NE(result.out.find("Number of errors 0\nNumber of warnings 0\n"), std::string::npos);
 }
 
@@ -80,15 +81,11 @@ TEST_F(KeypadExample, EndsWithTheResetEntryPoint) {
 }
 
 TEST_F(KeypadExample, ConverterImageEqualsTheRebuiltOne) {
-    const std::string converter = harness::program("srec-bin");
-    if (::access(converter.c_str(), X_OK) != 0) GTEST_SKIP() << converter << " is not built";
     std::string expected = srecord::flat(srecord::checked(object).memory);
-    harness::scratch_dir conv;
-    conv.write("keypad.s19", object);
-    harness::run_result r = harness::run(converter, {"keypad.s19"}, conv.path());
+    e2e::outcome r = e2e::run({.program = "srec-bin", .sources = {{"keypad.s19", object}}});
     EXPECT_EQ(r.status, 0) << r.out;
-    ASSERT_TRUE(conv.exists("keypad.bin"));
-    std::string image = conv.read("keypad.bin");
+    ASSERT_EQ(r.files.count("keypad.bin"), 1u);
+    std::string image = r.file("keypad.bin");
     EXPECT_EQ(image.size(), 0x1000u - 0x40u);
     EXPECT_TRUE(image == expected) << "images differ";
 }

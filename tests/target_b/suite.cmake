@@ -1,5 +1,6 @@
 # asm-b: end-to-end runs of the program over single statements, hostile
-# operands and the shipped example, plus in-process checks of its table.
+# operands and the shipped example (with srec-bin's image of it), plus
+# in-process checks of its table.
 add_suite(target_b_tests
   ${CMAKE_CURRENT_LIST_DIR}/asm_b.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bad_input_test.cpp
@@ -10,8 +11,4 @@ add_suite(target_b_tests
 target_include_directories(target_b_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(target_b_tests PRIVATE SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 target_link_libraries(target_b_tests PRIVATE asm_core target_b)
-add_dependencies(target_b_tests asm-b)
-# The example's image is compared with the converter's when it is built.
-if(TARGET srec-bin)
-  add_dependencies(target_b_tests srec-bin)
-endif()
+add_dependencies(target_b_tests asm-b srec-bin)

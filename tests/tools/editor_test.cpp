@@ -3,15 +3,12 @@
 // task through its own regular expression applied here, line by line, the way
 // VS Code applies a problem matcher.
 #include "harness.h"
-#include "tool_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -87,14 +84,6 @@ const std::vector<diagnostic> pass2_listed = {main_long_label, lib_truncated,  m
 const std::vector<diagnostic> pass2_unlisted = {main_long_label, lib_truncated, main_branch,
                                                 main_undefined};
 
-std::string read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 bool is_regular_file(const std::string &path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -123,10 +112,10 @@ harness::run_result assemble(const harness::scratch_dir &dir,
 
 // ---- Vim ----------------------------------------------------------------
 
-class vim_plugin : public ::testing::Test {
+class VimPlugin : public ::testing::Test {
   protected:
     void SetUp() override {
-        vim_ = find_tool("vim");
+        vim_ = harness::find_tool("vim");
         if (vim_.empty()) GTEST_SKIP() << "vim is not installed";
         // vim-tiny lacks the quickfix commands the plugin is made for.
         harness::run_result v = harness::run(vim_, {"--version"}, dir_.path());
@@ -178,14 +167,14 @@ class vim_plugin : public ::testing::Test {
     std::string vim_;
 };
 
-TEST_F(vim_plugin, ReadsPassOneErrorsOfTwoFiles) {
+TEST_F(VimPlugin, ReadsPassOneErrorsOfTwoFiles) {
     harness::run_result r = assemble(dir_, {"one.asm", second_name});
     ASSERT_EQ(r.status, 6);
     dir_.write("out.txt", r.out);
     EXPECT_EQ(quickfix("cgetfile out.txt\n"), pass1_errors);
 }
 
-TEST_F(vim_plugin, KeepsOnlyDiagnosticsOfAListedSecondPass) {
+TEST_F(VimPlugin, KeepsOnlyDiagnosticsOfAListedSecondPass) {
     harness::run_result r = assemble(dir_, {"main.asm", "lib.asm"});
     ASSERT_EQ(r.status, 2);
     dir_.write("out.txt", r.out);
@@ -194,14 +183,13 @@ TEST_F(vim_plugin, KeepsOnlyDiagnosticsOfAListedSecondPass) {
 
 // :make runs the plugin's makeprg: the current file first, the arguments of
 // :make after it, the listing off.
-TEST_F(vim_plugin, MakeAssemblesTheCurrentFileWithTheArgumentsGiven) {
+TEST_F(VimPlugin, MakeAssemblesTheCurrentFileWithTheArgumentsGiven) {
     EXPECT_EQ(quickfix("silent make! lib.asm\n", {"main.asm"}), pass2_unlisted);
     EXPECT_TRUE(dir_.exists("main.s19"));
     EXPECT_FALSE(dir_.exists("Fwd_refs"));
 }
 
-TEST_F(vim_plugin, AsmBPluginReadsTargetBDiagnostics) {
-    if (!is_regular_file(harness::program("asm-b"))) GTEST_SKIP() << "asm-b is not built";
+TEST_F(VimPlugin, AsmBPluginReadsTargetBDiagnostics) {
     dir_.write("b.asm", "this_label_is_too_long nop\n"
                         "        lda [y\n"
                         "        lda [$10]\n"
@@ -218,168 +206,6 @@ TEST_F(vim_plugin, AsmBPluginReadsTargetBDiagnostics) {
 }
 
 // ---- VS Code ------------------------------------------------------------
-
-// Just enough JSON for tasks.json: objects, arrays, strings with their
-// escapes, numbers, true, false and null.
-struct json {
-    enum kind_t { null_v, bool_v, number_v, string_v, array_v, object_v } kind = null_v;
-    std::string text;
-    double number = 0;
-    std::vector<json> items;
-    std::map<std::string, json> members;
-
-    const json &operator[](const std::string &key) const {
-        auto it = members.find(key);
-        if (kind != object_v || it == members.end()) throw std::runtime_error("no member " + key);
-        return it->second;
-    }
-};
-
-class json_reader {
-  public:
-    explicit json_reader(const std::string &text) : s_(text) {}
-
-    json document() {
-        json v = value();
-        blanks();
-        if (p_ != s_.size()) fail("text after the document");
-        return v;
-    }
-
-  private:
-    [[noreturn]] void fail(const std::string &what) {
-        throw std::runtime_error("tasks.json offset " + std::to_string(p_) + ": " + what);
-    }
-    void blanks() {
-        while (p_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[p_])))
-            ++p_;
-    }
-    void expect(char c) {
-        blanks();
-        if (p_ >= s_.size() || s_[p_] != c) fail(std::string("expected ") + c);
-        ++p_;
-    }
-    bool word(const char *w) {
-        std::string k(w);
-        if (s_.compare(p_, k.size(), k) != 0) return false;
-        p_ += k.size();
-        return true;
-    }
-    static void put_utf8(std::string &out, unsigned cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    std::string string() {
-        expect('"');
-        std::string out;
-        for (;;) {
-            if (p_ >= s_.size()) fail("unterminated string");
-            char c = s_[p_++];
-            if (c == '"') return out;
-            if (static_cast<unsigned char>(c) < 0x20) fail("control character in string");
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            if (p_ >= s_.size()) fail("unterminated escape");
-            char e = s_[p_++];
-            switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u':
-                if (p_ + 4 > s_.size()) fail("short \\u escape");
-                put_utf8(out, static_cast<unsigned>(std::stoul(s_.substr(p_, 4), nullptr, 16)));
-                p_ += 4;
-                break;
-            default: fail("unknown escape");
-            }
-        }
-    }
-    json value() {
-        blanks();
-        json v;
-        if (p_ >= s_.size()) fail("missing value");
-        char c = s_[p_];
-        if (c == '{') {
-            v.kind = json::object_v;
-            ++p_;
-            blanks();
-            if (p_ < s_.size() && s_[p_] == '}') {
-                ++p_;
-                return v;
-            }
-            for (;;) {
-                blanks();
-                std::string key = string();
-                expect(':');
-                v.members[key] = value();
-                blanks();
-                if (p_ < s_.size() && s_[p_] == ',') {
-                    ++p_;
-                    continue;
-                }
-                expect('}');
-                return v;
-            }
-        }
-        if (c == '[') {
-            v.kind = json::array_v;
-            ++p_;
-            blanks();
-            if (p_ < s_.size() && s_[p_] == ']') {
-                ++p_;
-                return v;
-            }
-            for (;;) {
-                v.items.push_back(value());
-                blanks();
-                if (p_ < s_.size() && s_[p_] == ',') {
-                    ++p_;
-                    continue;
-                }
-                expect(']');
-                return v;
-            }
-        }
-        if (c == '"') {
-            v.kind = json::string_v;
-            v.text = string();
-            return v;
-        }
-        if (word("true")) {
-            v.kind = json::bool_v;
-            v.number = 1;
-            return v;
-        }
-        if (word("false")) {
-            v.kind = json::bool_v;
-            return v;
-        }
-        if (word("null")) return v;
-        std::size_t used = 0;
-        v.kind = json::number_v;
-        v.number = std::stod(s_.substr(p_), &used);
-        p_ += used;
-        return v;
-    }
-
-    const std::string &s_;
-    std::size_t p_ = 0;
-};
 
 // One problem matcher as VS Code reads it from a task.
 struct problem_matcher {
@@ -406,34 +232,34 @@ std::string substitute(std::string text, const std::map<std::string, std::string
     return text;
 }
 
+// tasks.json is read by Python's JSON reader, which prints the task's
+// fields one a line (vscode_task.py).
 vscode_task read_task(const std::string &program, const std::map<std::string, std::string> &vars) {
-    std::string text = read_file(std::string(SOURCE_DIR) + "/contrib/vscode/tasks.json");
-    json doc = json_reader(text).document();
-    for (const json &t : doc["tasks"].items) {
-        if (t["command"].text != program) continue;
-        vscode_task task;
-        task.command = t["command"].text;
-        for (const json &a : t["args"].items)
-            task.args.push_back(substitute(a.text, vars));
-        task.cwd = substitute(t["options"]["cwd"].text, vars);
-        const json &pm = t["problemMatcher"];
-        const json &pat = pm["pattern"];
-        task.matcher.pattern = std::regex(pat["regexp"].text, std::regex::ECMAScript);
-        task.matcher.file = static_cast<int>(pat["file"].number);
-        task.matcher.line = static_cast<int>(pat["line"].number);
-        task.matcher.severity = static_cast<int>(pat["severity"].number);
-        task.matcher.message = static_cast<int>(pat["message"].number);
-        const json &loc = pm["fileLocation"];
-        if (loc.kind == json::array_v) {
-            task.matcher.location_kind = loc.items.at(0).text;
-            if (loc.items.size() > 1)
-                task.matcher.location_base = substitute(loc.items[1].text, vars);
-        } else {
-            task.matcher.location_kind = loc.text;
-        }
-        return task;
+    harness::run_result r =
+        harness::run(harness::find_tool("python3"),
+                     {std::string(SOURCE_DIR) + "/tests/tools/vscode_task.py",
+                      std::string(SOURCE_DIR) + "/contrib/vscode/tasks.json", program},
+                     SOURCE_DIR);
+    if (r.status != 0) throw std::runtime_error("tasks.json: " + r.err);
+    vscode_task task;
+    std::vector<std::string> location;
+    for (const std::string &line : harness::lines(r.out)) {
+        std::size_t tab = line.find('\t');
+        std::string name = line.substr(0, tab), value = line.substr(tab + 1);
+        if (name == "command") task.command = value;
+        if (name == "cwd") task.cwd = substitute(value, vars);
+        if (name == "arg") task.args.push_back(substitute(value, vars));
+        if (name == "regexp") task.matcher.pattern = std::regex(value, std::regex::ECMAScript);
+        if (name == "file") task.matcher.file = std::stoi(value);
+        if (name == "line") task.matcher.line = std::stoi(value);
+        if (name == "severity") task.matcher.severity = std::stoi(value);
+        if (name == "message") task.matcher.message = std::stoi(value);
+        if (name == "location") location.push_back(value);
     }
-    throw std::runtime_error("tasks.json has no task for " + program);
+    if (location.empty()) throw std::runtime_error("tasks.json: no file location for " + program);
+    task.matcher.location_kind = location[0];
+    if (location.size() > 1) task.matcher.location_base = substitute(location[1], vars);
+    return task;
 }
 
 // Applies the matcher to every line of the output. VS Code takes the
@@ -457,9 +283,10 @@ std::vector<diagnostic> match_all(const problem_matcher &m, const std::string &o
     return got;
 }
 
-class vscode_matcher : public ::testing::Test {
+class VscodeMatcher : public ::testing::Test {
   protected:
     void SetUp() override {
+        if (harness::find_tool("python3").empty()) GTEST_SKIP() << "python3 is not installed";
         write_sources(dir_);
         vars_ = {{"fileBasename", "one.asm"},
                  {"fileDirname", dir_.path()},
@@ -470,7 +297,7 @@ class vscode_matcher : public ::testing::Test {
     std::map<std::string, std::string> vars_;
 };
 
-TEST_F(vscode_matcher, ReadsPassOneErrorsOfTwoFiles) {
+TEST_F(VscodeMatcher, ReadsPassOneErrorsOfTwoFiles) {
     vscode_task task = read_task("asm-a", vars_);
     harness::run_result r = assemble(dir_, {"one.asm", second_name});
     ASSERT_EQ(r.status, 6);
@@ -480,7 +307,7 @@ TEST_F(vscode_matcher, ReadsPassOneErrorsOfTwoFiles) {
         EXPECT_TRUE(is_regular_file(p)) << p;
 }
 
-TEST_F(vscode_matcher, KeepsOnlyDiagnosticsOfAListedSecondPass) {
+TEST_F(VscodeMatcher, KeepsOnlyDiagnosticsOfAListedSecondPass) {
     vscode_task task = read_task("asm-a", vars_);
     harness::run_result r = assemble(dir_, {"main.asm", "lib.asm"});
     ASSERT_EQ(r.status, 2);
@@ -491,7 +318,7 @@ TEST_F(vscode_matcher, KeepsOnlyDiagnosticsOfAListedSecondPass) {
 
 // The task as written: its command with its arguments in its folder, on the
 // current file one.asm.
-TEST_F(vscode_matcher, TaskAssemblesTheCurrentFile) {
+TEST_F(VscodeMatcher, TaskAssemblesTheCurrentFile) {
     vscode_task task = read_task("asm-a", vars_);
     harness::run_result r = harness::run(build_dir() + "/" + task.command, task.args, task.cwd);
     EXPECT_EQ(r.status, 2) << r.out << r.err;
@@ -504,7 +331,7 @@ TEST_F(vscode_matcher, TaskAssemblesTheCurrentFile) {
 }
 
 // The asm-b task differs only in its program; both must stay in step.
-TEST_F(vscode_matcher, AsmBTaskHasTheSameMatcher) {
+TEST_F(VscodeMatcher, AsmBTaskHasTheSameMatcher) {
     vscode_task a = read_task("asm-a", vars_), b = read_task("asm-b", vars_);
     EXPECT_EQ(b.args, a.args);
     EXPECT_EQ(b.cwd, a.cwd);

@@ -1,8 +1,8 @@
 // The manual pages: they render without a single groff warning, install
 // under share/man/man1 (asm-b's page leading to the assemblers' page), and
 // name exactly the option words the programs accept.
+#include "e2e.h"
 #include "harness.h"
-#include "tool_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@ namespace {
 
 const std::string man_dir = std::string(SOURCE_DIR) + "/man";
 
-class manual : public ::testing::Test {
+class Manual : public ::testing::Test {
   protected:
     void SetUp() override {
-        groff_ = find_tool("groff");
+        groff_ = harness::find_tool("groff");
         if (groff_.empty()) GTEST_SKIP() << "groff is not installed";
     }
 
@@ -37,7 +37,7 @@ class manual : public ::testing::Test {
     std::string groff_;
 };
 
-TEST_F(manual, PagesRenderWithoutWarnings) {
+TEST_F(Manual, PagesRenderWithoutWarnings) {
     for (const char *page : {"asm-a.1", "srec-bin.1"}) {
         SCOPED_TRACE(page);
         render(page, man_dir);
@@ -46,7 +46,7 @@ TEST_F(manual, PagesRenderWithoutWarnings) {
 
 // asm-b.1 is a .so link that man resolves from the root of the tree the
 // pages are installed in; laid out that way it renders the assemblers' page.
-TEST_F(manual, AsmBPageLeadsToTheAssemblersPage) {
+TEST_F(Manual, AsmBPageLeadsToTheAssemblersPage) {
     harness::scratch_dir tree;
     ::mkdir(tree.file("man1").c_str(), 0777);
     for (const char *page : {"asm-a.1", "asm-b.1"})
@@ -56,7 +56,7 @@ TEST_F(manual, AsmBPageLeadsToTheAssemblersPage) {
     EXPECT_NE(b.find("asm-b"), std::string::npos);
 }
 
-TEST_F(manual, InstallPutsThePagesUnderShareMan) {
+TEST_F(Manual, InstallPutsThePagesUnderShareMan) {
     harness::scratch_dir prefix;
     harness::run_result r =
         harness::run(CMAKE_COMMAND, {"--install", BUILD_DIR, "--prefix", prefix.path()}, BUILD_DIR);
@@ -84,9 +84,8 @@ std::set<std::string> documented_options(const std::string &page) {
     return words;
 }
 
-TEST(manual_options, AssemblerPageNamesTheValidOptionWords) {
-    harness::scratch_dir dir;
-    harness::run_result r = harness::run(harness::program("asm-a"), {}, dir.path());
+TEST(ManualOptions, AssemblerPageNamesTheValidOptionWords) {
+    e2e::outcome r = e2e::run({});
     ASSERT_EQ(r.status, 1);
     std::set<std::string> valid;
     const std::string lead = "Valid options are:";

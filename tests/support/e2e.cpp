@@ -1,0 +1,201 @@
+#include "e2e.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace e2e {
+
+namespace {
+
+void make_dirs(const harness::scratch_dir &dir, const std::string &path) {
+    for (std::size_t p = path.find('/'); p != std::string::npos; p = path.find('/', p + 1))
+        mkdir(dir.file(path.substr(0, p)).c_str(), 0755);
+    mkdir(dir.file(path).c_str(), 0755);
+}
+
+void make_parents(const harness::scratch_dir &dir, const std::string &path) {
+    std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos) make_dirs(dir, path.substr(0, slash));
+}
+
+void add_parents(const std::string &path, std::set<std::string> &dirs) {
+    for (std::size_t p = path.find('/'); p != std::string::npos; p = path.find('/', p + 1))
+        dirs.insert(path.substr(0, p));
+}
+
+// Records everything below root. Links are never followed: one may lead
+// to /dev/full, whose reading never ends.
+void walk(const std::string &root, const std::string &rel, outcome &o) {
+    DIR *d = opendir((root + "/" + rel).c_str());
+    if (!d) return;
+    while (dirent *e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n == "." || n == "..") continue;
+        std::string path = rel.empty() ? n : rel + "/" + n;
+        std::string full = root + "/" + path;
+        struct stat st;
+        if (lstat(full.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            o.dirs.insert(path);
+            walk(root, path, o);
+        } else if (S_ISLNK(st.st_mode)) {
+            char target[PATH_MAX];
+            ssize_t n_read = readlink(full.c_str(), target, sizeof target);
+            o.links[path] = std::string(target, n_read > 0 ? static_cast<std::size_t>(n_read) : 0);
+        } else {
+            o.files[path] = harness::read_file(full);
+        }
+    }
+    closedir(d);
+}
+
+std::string replace_all(std::string text, const std::string &from, const std::string &to) {
+    for (std::size_t p = text.find(from); p != std::string::npos;
+         p = text.find(from, p + to.size()))
+        text.replace(p, from.size(), to);
+    return text;
+}
+
+} // namespace
+
+std::string outcome::file(const std::string &path) const {
+    auto it = files.find(path);
+    return it == files.end() ? "" : it->second;
+}
+
+std::vector<std::string> outcome::entries() const {
+    std::set<std::string> all;
+    for (const auto &f : files)
+        all.insert(f.first);
+    for (const std::string &d : dirs)
+        all.insert(d + "/");
+    for (const auto &l : links)
+        all.insert(l.first);
+    return {all.begin(), all.end()};
+}
+
+outcome run(const job &j) {
+    harness::scratch_dir dir;
+    for (const std::string &d : j.dirs)
+        make_dirs(dir, d);
+    if (!j.cwd.empty()) make_dirs(dir, j.cwd);
+    for (const std::vector<file> *group : {&j.sources, &j.extra})
+        for (const file &f : *group) {
+            make_parents(dir, f.path);
+            dir.write(f.path, f.bytes);
+        }
+    for (const link &l : j.links) {
+        make_parents(dir, l.path);
+        EXPECT_EQ(symlink(l.target.c_str(), dir.file(l.path).c_str()), 0) << l.path;
+    }
+    std::vector<std::string> args;
+    for (const file &f : j.sources)
+        args.push_back(f.path);
+    if (!j.options.empty()) {
+        args.push_back("-");
+        args.insert(args.end(), j.options.begin(), j.options.end());
+    }
+    args.insert(args.end(), j.args.begin(), j.args.end());
+
+    harness::run_result r = harness::run(harness::program(j.program), args,
+                                         j.cwd.empty() ? dir.path() : dir.file(j.cwd));
+    outcome o;
+    o.status = r.status;
+    o.out = r.out;
+    o.err = r.err;
+    o.diagnostics = diagnostics(r.out);
+    walk(dir.path(), "", o);
+    return o;
+}
+
+outcome run(const std::string &program, const std::string &source,
+            const std::vector<std::string> &options) {
+    return run(job{.program = program, .sources = {{"p.asm", source}}, .options = options});
+}
+
+std::vector<std::string> diagnostics(const std::string &out) {
+    std::vector<std::string> found;
+    for (const std::string &line : harness::lines(out)) {
+        if (line.rfind("  ", 0) != 0) continue;
+        if (line.find(":  Error -> ") != std::string::npos ||
+            line.find(":  Warning --- ") != std::string::npos ||
+            line.rfind("  NOTE (line ", 0) == 0)
+            found.push_back(line);
+    }
+    return found;
+}
+
+std::vector<std::string> listing_lines(const std::string &out) {
+    std::vector<std::string> all = harness::lines(out), result;
+    std::size_t i = 0;
+    while (i < all.size() && all[i].rfind("  Assembling ", 0) != 0)
+        ++i;
+    for (++i; i < all.size(); ++i) {
+        if (all[i].empty() || all[i][0] == '\f') break;
+        result.push_back(all[i]);
+    }
+    return result;
+}
+
+void check(const e2e_case &c) {
+    SCOPED_TRACE(c.name);
+    outcome r = run(c.run);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, replace_all(c.out, "@PROG@", harness::program(c.run.program)));
+    if (c.status == 255) {
+        EXPECT_EQ(r.err.rfind("fatal:  perror: ", 0), 0u) << r.err;
+        EXPECT_EQ(harness::lines(r.err).size(), 1u) << r.err;
+    } else {
+        EXPECT_EQ(r.err, "");
+    }
+
+    // The inputs may be large: a changed one is named, not printed.
+    std::map<std::string, std::string> inputs, files;
+    std::set<std::string> dirs(c.run.dirs.begin(), c.run.dirs.end());
+    std::map<std::string, std::string> links;
+    for (const std::vector<file> *group : {&c.run.sources, &c.run.extra})
+        for (const file &f : *group) {
+            inputs[f.path] = f.bytes;
+            add_parents(f.path, dirs);
+        }
+    for (const file &f : c.files) {
+        inputs.erase(f.path);
+        files[f.path] = f.bytes;
+        add_parents(f.path, dirs);
+    }
+    for (const link &l : c.run.links) {
+        links[l.path] = l.target;
+        add_parents(l.path, dirs);
+    }
+    for (const std::string &d : c.run.dirs)
+        add_parents(d, dirs);
+    if (!c.run.cwd.empty()) {
+        dirs.insert(c.run.cwd);
+        add_parents(c.run.cwd, dirs);
+    }
+    std::set<std::string> left, wanted;
+    for (const auto &f : r.files)
+        left.insert(f.first);
+    for (const auto *group : {&inputs, &files})
+        for (const auto &f : *group)
+            wanted.insert(f.first);
+    EXPECT_EQ(left, wanted);
+    for (const auto &[path, bytes] : inputs)
+        EXPECT_TRUE(r.file(path) == bytes) << path << " changed";
+    for (const auto &[path, bytes] : files)
+        EXPECT_EQ(r.file(path), bytes) << path;
+    EXPECT_EQ(r.dirs, dirs);
+    EXPECT_EQ(r.links, links);
+}
+
+void PrintTo(const e2e_case &c, std::ostream *os) {
+    *os << c.name;
+}
+
+} // namespace e2e

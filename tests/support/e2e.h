@@ -1,0 +1,87 @@
+// The one end-to-end runner: a program run on source files in a fresh
+// folder, and everything the run did - exit status, standard output and
+// error, the diagnostics, and every file, folder and link it left behind.
+// e2e_case and check() hold a whole run against output worked out by hand.
+#pragma once
+
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct file {
+    std::string path; // relative to the run's folder
+    std::string bytes;
+};
+
+struct link {
+    std::string path;
+    std::string target;
+};
+
+// What a run is given. The command line is the names of the sources, then
+// a lone "-" and the option words when there are any, then args. A test
+// about the command line itself puts its files in extra and writes the
+// whole command line in args.
+struct job {
+    std::string program = "asm-a"; // built beside the tests: asm-a, asm-b or srec-bin
+    std::vector<file> sources = {};
+    std::vector<std::string> options = {};
+    std::vector<std::string> args = {};
+    std::vector<file> extra = {}; // written, never named
+    std::vector<std::string> dirs = {};
+    std::vector<link> links = {};
+    std::string cwd = {}; // subfolder to run in, made when missing
+};
+
+struct outcome {
+    int status = -1; // exit status, or 256 + signal number when killed
+    std::string out;
+    std::string err;
+    std::vector<std::string> diagnostics;     // the error, warning and note lines of out
+    std::map<std::string, std::string> files; // every file left, path -> bytes
+    std::set<std::string> dirs;               // every folder left
+    std::map<std::string, std::string> links; // every link left, path -> target
+
+    // The bytes of a file left behind, "" when there is none.
+    std::string file(const std::string &path) const;
+    // Every path left, sorted; folders end in '/'.
+    std::vector<std::string> entries() const;
+};
+
+outcome run(const job &j);
+
+// The common case: one source, p.asm (its object file is p.s19).
+outcome run(const std::string &program, const std::string &source,
+            const std::vector<std::string> &options);
+
+// The diagnostic lines of output text, in order: "  file,line:  Error -> ",
+// "  file,line:  Warning --- " and "  NOTE (line n):  " lines.
+std::vector<std::string> diagnostics(const std::string &out);
+
+// The lines after the first "  Assembling" line up to the first empty line
+// or form feed: in a run with the listing on, the listing of the first file.
+std::vector<std::string> listing_lines(const std::string &out);
+
+// A whole run and what it must do.
+struct e2e_case {
+    const char *name;
+    job run;
+    std::string out; // exact standard output; "@PROG@" stands for the program's path
+    int status = 0;
+    // The files the run must leave besides its inputs, which must stay as
+    // they were; nothing else may be left in the folder.
+    std::vector<file> files = {};
+};
+
+// Runs the case and checks status, output, error stream (empty, or one
+// system-error line after a fatal stop) and the whole folder afterwards.
+void check(const e2e_case &c);
+
+// Shows the name when a parameterised case fails.
+void PrintTo(const e2e_case &c, std::ostream *os);
+
+} // namespace e2e

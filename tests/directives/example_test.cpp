@@ -166,11 +166,10 @@ const listed_line arith16_lines[] = {
 };
 
 TEST(Arith16Example, ListsTheHandCheckedLinesWithTheirCycles) {
-    harness::scratch_dir dir;
-    assembled a = assemble_example(dir, "arith16.asm", {"-", "c", "nocre"});
+    e2e::outcome a = assemble_example("arith16.asm", {"c", "nocre"});
     expect_clean_run(a, "arith16.asm");
     const std::vector<std::string> source = harness::lines(example_text("arith16.asm"));
-    const std::vector<std::string> listing = harness::lines(a.run.out);
+    const std::vector<std::string> listing = harness::lines(a.out);
     std::size_t from = 0;
     for (const listed_line &l : arith16_lines) {
         SCOPED_TRACE(l.source);
@@ -185,9 +184,8 @@ TEST(Arith16Example, ListsTheHandCheckedLinesWithTheirCycles) {
 }
 
 TEST(Arith16Example, ObjectHoldsCodeTableAndVectorOnly) {
-    harness::scratch_dir dir;
-    assembled a = assemble_example(dir, "arith16.asm", {"-", "nol", "nocre"});
-    srecord::image img = srecord::read(a.object);
+    e2e::outcome a = assemble_example("arith16.asm", {"nol", "nocre"});
+    srecord::image img = srecord::read(a.file("arith16.s19"));
     ASSERT_EQ(img.problems, std::vector<std::string>{});
     EXPECT_EQ(img.entry, 0xc000);
     // The code and the table fill $C000-$C082 without a gap; RAM gets no byte.

@@ -47,7 +47,10 @@ void expect_orderly_end(const std::string &name, const std::string &source,
                                 }),
                   errors);
     }
-    EXPECT_EQ(r.entries(), (std::vector<std::string>{"p.asm", "p.s19"}));
+    // Only a run without errors leaves an object.
+    const std::vector<std::string> left = errors == 0 ? std::vector<std::string>{"p.asm", "p.s19"}
+                                                      : std::vector<std::string>{"p.asm"};
+    EXPECT_EQ(r.entries(), left);
 }
 
 TEST(BadInput, GarbageEndsInOrder) {
@@ -97,11 +100,6 @@ TEST(BadInput, EveryByteInAnOperand) {
 }
 
 TEST(BadInput, LongNamesLongLinesAndLongChains) {
-    std::string along;
-    for (int line = 1; line <= 196; ++line) {
-        along += warning("p.asm", line, "Label too long");
-        if (line > 1) along += error("p.asm", line, "Symbol Redefined");
-    }
     const std::vector<e2e_case> cases = {
         {.name = "a 510-character label and a 500-character name",
          .run = {.sources = {{"p.asm",
@@ -109,13 +107,12 @@ TEST(BadInput, LongNamesLongLinesAndLongChains) {
                  .options = {"nol", "nocre"}},
          .out = warning("p.asm", 1, "Label too long") + assembling("p.asm") +
                 error("p.asm", 2, "symbol Undefined on pass 2") + counts(1, 0),
-         .status = 1,
-         .files = {{"p.s19", s1(0, {0x00, 0x00}) + s9()}}},
-        {.name = "a 100000-character line is 196 lines",
+         .status = 1},
+        {.name = "a 100000-character line is one line, cut",
          .run = {.sources = {{"p.asm", std::string(100000, 'a')}}, .options = {"nol", "nocre"}},
-         .out = along + counts(195, 196),
-         .status = 195,
-         .files = {{"p.s19", ""}}},
+         .out = warning("p.asm", 1, "Line too long") + warning("p.asm", 1, "Label too long") +
+                assembling("p.asm") + counts(0, 0),
+         .files = {{"p.s19", s9()}}},
         {.name = "250 additions",
          .run = {.sources = {{"p.asm", " fdb " + repeat("1+", 250) + "1\n"}},
                  .options = {"nol", "nocre"}},

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "e2e.h"
@@ -18,7 +20,7 @@ const std::string nop_only = " nop\n";
 const std::string one_nop_object = "S104000001FA\r\nS9030000FC\r\n";
 const std::string option_failure = "\nUnrecognized option on command line\n"
                                    "Valid options are:\n"
-                                   "      nol  c  noc  s  nocre\n\n\n";
+                                   "      nol  c  noc  s  nocre  gnu\n\n\n";
 
 std::string repeat(const std::string &s, int n) {
     std::string r;
@@ -36,7 +38,7 @@ TEST(CommandLine, UsageOptionsAndOptionWords) {
          .run = {},
          .out = "Usage:  @PROG@ [files] [- options]\n"
                 "Example:  @PROG@ FILE1.ASM FILE2.ASM - nocre nol\n"
-                "Valid options are:  nol  c  noc  s  nocre\n\n",
+                "Valid options are:  nol  c  noc  s  nocre  gnu\n\n",
          .status = 1},
         {.name = "defaults: listing and cross-reference",
          .run = {.sources = {{"prog.asm", "start nop\n"}}},
@@ -71,23 +73,19 @@ TEST(CommandLine, UsageOptionsAndOptionWords) {
         {.name = "-nol -s: the second dash word is no option",
          .run = {.sources = {{"prog.asm", nop_only}}, .args = {"-nol", "-s"}},
          .out = option_failure,
-         .status = 255,
-         .files = {{"prog.s19", ""}}},
+         .status = 255},
         {.name = "- - stops on the second dash",
          .run = {.sources = {{"prog.asm", nop_only}}, .options = {"-"}},
          .out = option_failure,
-         .status = 255,
-         .files = {{"prog.s19", ""}}},
+         .status = 255},
         {.name = "option words are case-sensitive",
          .run = {.sources = {{"prog.asm", nop_only}}, .options = {"NOL"}},
          .out = option_failure,
-         .status = 255,
-         .files = {{"prog.s19", ""}}},
+         .status = 255},
         {.name = "an unknown word after good ones",
          .run = {.sources = {{"prog.asm", nop_only}}, .options = {"nol", "s", "cre"}},
          .out = option_failure,
-         .status = 255,
-         .files = {{"prog.s19", ""}}},
+         .status = 255},
         {.name = "a lone dash: no sources, only the end record",
          .run = {.args = {"-"}},
          .out = std::string(form_feed) + counts(0, 0),
@@ -101,23 +99,19 @@ TEST(CommandLine, UsageOptionsAndOptionWords) {
         e2e::check(c);
 }
 
+// A warning of pass 1 is on standard output before the fatal stop's system
+// error (reading this process's own memory at 0 fails) goes to standard error.
 TEST(CommandLine, FatalStopFlushesStandardOutputFirst) {
     harness::scratch_dir dir;
-    dir.write("prog.asm", nop_only);
+    dir.write("prog.asm", "abcdefghijklmnop nop\n");
+    ASSERT_EQ(symlink("/proc/self/mem", dir.file("mem.asm").c_str()), 0);
     std::string exe = harness::program("asm-a");
-    harness::run_result r =
-        harness::run("/bin/sh", {"-c", "'" + exe + "' prog.asm - bad >merged 2>&1"}, dir.path());
+    harness::run_result r = harness::run(
+        "/bin/sh", {"-c", "'" + exe + "' prog.asm mem.asm - nol >merged 2>&1"}, dir.path());
     EXPECT_EQ(r.status, 255);
-    std::vector<std::string> got = harness::lines(dir.read("merged"));
-    ASSERT_EQ(got.size(), 7u) << dir.read("merged");
-    EXPECT_EQ(got[0], "");
-    EXPECT_EQ(got[1], "Unrecognized option on command line");
-    EXPECT_EQ(got[2], "Valid options are:");
-    EXPECT_EQ(got[3].rfind("fatal:  perror: ", 0), 0u) << got[3];
-    EXPECT_GT(got[3].size(), std::string("fatal:  perror: ").size());
-    EXPECT_EQ(got[4], "      nol  c  noc  s  nocre");
-    EXPECT_EQ(got[5], "");
-    EXPECT_EQ(got[6], "");
+    EXPECT_EQ(dir.read("merged"), warning("prog.asm", 1, "Label too long") +
+                                      "fatal:  perror: Input/output error\n"
+                                      "Error reading source file\n");
 }
 
 TEST(ObjectFile, Naming) {
@@ -174,6 +168,7 @@ TEST(ObjectFile, Naming) {
         {.name = "a folder in the object file's place",
          .run = {.sources = {{"prog.asm", nop_only}}, .options = {"nol"}, .dirs = {"prog.s19"}},
          .out = "Can't create object file\n",
+         .err = "fatal:  perror: Is a directory\n",
          .status = 255},
         {.name = "a stale object file is replaced",
          .run = {.sources = {{"prog.asm", nop_only}},
@@ -192,23 +187,24 @@ TEST(ObjectFile, NeverOverwritesASource) {
         {.name = "the object file is the only source",
          .run = {.sources = {{"prog.s19", source}}},
          .out = "Can't create object file\n",
-         .status = 255,
-         .files = {{"prog.s19", source}}},
+         .err = "fatal:  perror: File exists\n",
+         .status = 255},
         {.name = "the object file is the second source",
          .run = {.sources = {{"a.asm", nop_only}, {"a.s19", source}}, .options = {"nol"}},
          .out = "Can't create object file\n",
-         .status = 255,
-         .files = {{"a.s19", source}}},
+         .err = "fatal:  perror: File exists\n",
+         .status = 255},
         {.name = "the object file is a link to a source",
          .run = {.sources = {{"x.asm", nop_only}, {"main.asm", source}},
                  .links = {{"x.s19", "main.asm"}}},
          .out = "Can't create object file\n",
+         .err = "fatal:  perror: File exists\n",
          .status = 255,
          .files = {{"main.asm", source}}},
         {.name = "a missing source named like its object file leaves no file behind",
          .run = {.args = {"prog.s19", "-", "nol"}},
-         .out = "Can't create object file\n",
-         .status = 255},
+         .out = "as: can't open prog.s19\n" + counts(1, 0),
+         .status = 1},
     };
     for (const e2e_case &c : cases)
         e2e::check(c);
@@ -219,15 +215,14 @@ TEST(SourceFiles, OpeningAndEnd) {
         {.name = "a missing source among several",
          .run = {.args = {"a.asm", "missing.asm", "c.asm", "-", "nol", "nocre"},
                  .extra = {{"a.asm", nop_only}, {"c.asm", nop_only}}},
-         .out = "as: can't open missing.asm\n" + assembling("a.asm") + assembling("c.asm") +
-                counts(0, 0),
-         .files = {{"a.s19", s1(0, {0x01}) + s1(1, {0x01}) + s9()}}},
+         .out = "as: can't open missing.asm\n" + counts(1, 0),
+         .status = 1},
         {.name = "a directory as a source",
          .run = {.args = {"a.asm", "d", "-", "nol", "nocre"},
                  .extra = {{"a.asm", nop_only}},
                  .dirs = {"d"}},
-         .out = "as: can't open d\n" + assembling("a.asm") + counts(0, 0),
-         .files = {{"a.s19", one_nop_object}}},
+         .out = "as: can't open d\n" + counts(1, 0),
+         .status = 1},
         {.name = "END ends only the first of two files",
          .run = {.sources = {{"a.asm", " nop\n end\n bogus\n"}, {"b.asm", nop_only}},
                  .options = {"nocre"}},
@@ -261,15 +256,13 @@ TEST(Diagnostics, FileLineAndCounting) {
         {.name = "an error in the second file names it and its own line",
          .run = {.sources = {{"a.asm", " nop\n nop\n"}, {"b.asm", " nop\n bogus\n"}}},
          .out = error("b.asm", 2, "Unrecognized Mnemonic") + counts(1, 0),
-         .status = 1,
-         .files = {{"a.s19", ""}}},
+         .status = 1},
         {.name = "a pass-2 error in the second file",
          .run = {.sources = {{"a.asm", " nop\n nop\n"}, {"b.asm", " nop\n fdb nosuch\n"}},
                  .options = {"nol", "nocre"}},
          .out = assembling("a.asm") + assembling("b.asm") +
                 error("b.asm", 2, "symbol Undefined on pass 2") + counts(1, 0),
-         .status = 1,
-         .files = {{"a.s19", s1(0, {0x01, 0x01}) + s1(2, {0x01, 0x00, 0x00}) + s9()}}},
+         .status = 1},
     };
     for (const e2e_case &c : cases)
         e2e::check(c);
@@ -293,25 +286,21 @@ TEST(Statements, FieldsAndDispatch) {
         {.name = "a star after blanks is a mnemonic",
          .run = {.sources = {{"p.asm", "  * text\n"}}, .options = quiet},
          .out = error("p.asm", 1, "Unrecognized Mnemonic") + counts(1, 0),
-         .status = 1,
-         .files = {{"p.s19", ""}}},
+         .status = 1},
         {.name = "the label of an unknown mnemonic is still defined",
          .run = {.sources = {{"p.asm", "lab bogus\nlab nop\n"}}, .options = {"nol", "s"}},
          .out = error("p.asm", 1, "Unrecognized Mnemonic") + error("p.asm", 2, "Symbol Redefined") +
                 counts(2, 0),
-         .status = 2,
-         .files = {{"p.s19", ""}}},
+         .status = 2},
         {.name = "a ten-letter mnemonic is too long and unknown",
          .run = {.sources = {{"p.asm", " abcdefghij\n"}}, .options = quiet},
          .out = error("p.asm", 1, "Mnemonic/Directive too long") +
                 error("p.asm", 1, "Unrecognized Mnemonic") + counts(2, 0),
-         .status = 2,
-         .files = {{"p.s19", ""}}},
+         .status = 2},
         {.name = "a nine-letter mnemonic is only unknown",
          .run = {.sources = {{"p.asm", " abcdefghi\n"}}, .options = quiet},
          .out = error("p.asm", 1, "Unrecognized Mnemonic") + counts(1, 0),
-         .status = 1,
-         .files = {{"p.s19", ""}}},
+         .status = 1},
         {.name = "counted cycles include the encoder's correction",
          .run = {.sources = {{"p.asm", " nop\n ldaa $10\n"}}, .options = {"nol", "c", "nocre"}},
          .out = assembling("p.asm") + "  Cycles Counted:  5\n\n" + counts(0, 0),
@@ -329,8 +318,7 @@ TEST(Diagnostics, ExitStatusIsCappedBelowTheFatalStop) {
         e2e::check({.name = "errors in pass 1",
                     .run = {.sources = {{"p.asm", repeat(" bogus\n", errors)}}, .options = {"nol"}},
                     .out = out + counts(errors, 0),
-                    .status = 254,
-                    .files = {{"p.s19", ""}}});
+                    .status = 254});
     }
 }
 
@@ -345,15 +333,16 @@ TEST(SourceLines, LengthLineEndsAndControlBytes) {
     const std::string prog_obj = s1(0, {0x01, 0x96, 0x00}) + s9();
     const std::string two_nops = s1(0, {0x01, 0x01}) + s9();
     const std::vector<e2e_case> cases = {
-        {.name = "a 600-character line is read as 511 and 89",
+        {.name = "a 600-character line keeps its first 511, the rest is skipped",
          .run = {.sources = {{"p.asm", long511 + tail89 + "\n nop\n"}}, .options = {"nocre"}},
-         .out = assembling("p.asm") + list(1, -1, {}, long511) + list(2, 0, {0x01}, tail89) +
-                list(3, 1, {0x01}, " nop") + counts(0, 0),
-         .files = {{"p.s19", two_nops}}},
-        {.name = "511 characters and a line feed leave an empty line",
+         .out = warning("p.asm", 1, "Line too long") + assembling("p.asm") +
+                warning("p.asm", 1, "Line too long") + list(1, -1, {}, long511) +
+                list(2, 0, {0x01}, " nop") + counts(0, 1),
+         .files = {{"p.s19", one_nop_object}}},
+        {.name = "511 characters and a line feed are one line",
          .run = {.sources = {{"p.asm", long511 + "\n nop\n"}}, .options = {"nocre"}},
-         .out = assembling("p.asm") + list(1, -1, {}, long511) + list(2, -1, {}, "") +
-                list(3, 0, {0x01}, " nop") + counts(0, 0),
+         .out = assembling("p.asm") + list(1, -1, {}, long511) + list(2, 0, {0x01}, " nop") +
+                counts(0, 0),
          .files = {{"p.s19", one_nop_object}}},
         {.name = "carriage returns do not count toward the 511",
          .run = {.sources = {{"p.asm", long510 + "\r\n nop\r\n"}}, .options = {"nocre"}},

@@ -122,8 +122,7 @@ TEST(Expressions, Errors) {
                     .run = {.sources = {{"p.asm", " nop\n fdb " + c.operand + "\n"}},
                             .options = {"nol", "nocre"}},
                     .out = error("p.asm", 2, c.message) + counts(1, 0),
-                    .status = 1,
-                    .files = {{"p.s19", ""}}});
+                    .status = 1});
 }
 
 } // namespace

@@ -167,12 +167,12 @@ TEST(RepeatedRuns, NothingCarriesOverBetweenRuns) {
     EXPECT_EQ(dir.read("a.s19"), "S10500000005F5\r\nS9030000FC\r\n");
     // A stop in the middle must not leave anything for the next run either.
     EXPECT_EQ(in_process::run(asm_a_main, dir, {"asm-a", "c.asm", "-", "bogus"}), 255);
+    // foo is unknown to b.asm: its one error, and no object.
     EXPECT_EQ(in_process::run(asm_a_main, dir, {"asm-a", "b.asm", "-", "nol"}), 1);
-    EXPECT_EQ(dir.read("b.s19"), "S10500000000FA\r\nS9030000FC\r\n");
     for (int i = 0; i < 200; ++i)
         ASSERT_EQ(in_process::run(asm_a_main, dir, {"asm-a", "a.asm", "-", "nol"}), 0);
-    EXPECT_EQ(dir.entries(),
-              (std::vector<std::string>{"a.asm", "a.s19", "b.asm", "b.s19", "c.asm", "c.s19"}));
+    // Failed runs leave no object and no run leaves a temporary.
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.asm", "a.s19", "b.asm", "c.asm"}));
 }
 
 } // namespace

@@ -114,9 +114,8 @@ TEST(SymbolTable, RunningOutOfMemoryIsAFatalStop) {
         dir.path());
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "Out of memory\n");
-    EXPECT_EQ(r.err.rfind("fatal:  perror: ", 0), 0u) << r.err;
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"m.asm", "m.s19"}));
-    EXPECT_EQ(dir.read("m.s19"), "");
+    EXPECT_EQ(r.err, "fatal:  perror: Cannot allocate memory\n");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"m.asm"});
 #endif
 }
 
@@ -125,23 +124,19 @@ TEST(SymbolTable, DefinitionErrors) {
         {.name = "a label starting with a digit",
          .run = {.sources = {{"p.asm", "1abc nop\n"}}, .options = quiet},
          .out = error("p.asm", 1, "Illegal Symbol Name") + counts(1, 0),
-         .status = 1,
-         .files = {{"p.s19", ""}}},
+         .status = 1},
         {.name = "a label starting with $",
          .run = {.sources = {{"p.asm", " nop\n$lab nop\n"}}, .options = quiet},
          .out = error("p.asm", 2, "Illegal Symbol Name") + counts(1, 0),
-         .status = 1,
-         .files = {{"p.s19", ""}}},
+         .status = 1},
         {.name = "an EQU name starting with a digit",
          .run = {.sources = {{"p.asm", "9x equ 1\n"}}, .options = quiet},
          .out = error("p.asm", 1, "Illegal Symbol Name") + counts(1, 0),
-         .status = 1,
-         .files = {{"p.s19", ""}}},
+         .status = 1},
         {.name = "a label defined twice",
          .run = {.sources = {{"p.asm", "a nop\na nop\n"}}, .options = quiet},
          .out = error("p.asm", 2, "Symbol Redefined") + counts(1, 0),
-         .status = 1,
-         .files = {{"p.s19", ""}}},
+         .status = 1},
         {.name = "one trailing colon is dropped, a 15-character label may carry it",
          .run = {.sources = {{"p.asm", "loop: nop\nx:: nop\nabcdefghijklmno: nop\n"}},
                  .options = {"nol", "s", "nocre"}},
@@ -151,8 +146,7 @@ TEST(SymbolTable, DefinitionErrors) {
         {.name = "loop: and loop name the same label",
          .run = {.sources = {{"p.asm", "loop: nop\nloop nop\n"}}, .options = quiet},
          .out = error("p.asm", 2, "Symbol Redefined") + counts(1, 0),
-         .status = 1,
-         .files = {{"p.s19", ""}}},
+         .status = 1},
         {.name = "names differing in case are two symbols",
          .run = {.sources = {{"p.asm", "a nop\nA nop\n"}}, .options = {"nol", "s", "nocre"}},
          .out = assembling("p.asm") + form_feed + symbol_row("A", 1) + "\n" + symbol_row("a", 0) +
@@ -161,20 +155,17 @@ TEST(SymbolTable, DefinitionErrors) {
         {.name = "a value that changes in pass 2 is a phasing error; uses keep the pass-1 value",
          .run = {.sources = {{"p.asm", "x equ y\ny equ 5\n fdb x\n"}}, .options = quiet},
          .out = assembling("p.asm") + error("p.asm", 1, "Phasing Error") + counts(1, 0),
-         .status = 1,
-         .files = {{"p.s19", s1(0, {0x00, 0x00}) + s9()}}},
+         .status = 1},
         {.name = "a name never defined: undefined on pass 2, value 0, not in the tables",
          .run = {.sources = {{"p.asm", " fdb nosuch+1\n"}}, .options = {"nol", "s"}},
          .out = assembling("p.asm") + error("p.asm", 1, "symbol Undefined on pass 2") + form_feed +
                 form_feed + counts(1, 0),
-         .status = 1,
-         .files = {{"p.s19", s1(0, {0x00, 0x01}) + s9()}}},
+         .status = 1},
         {.name = "names are case-sensitive in expressions",
          .run = {.sources = {{"p.asm", "Loop nop\n fdb loop\n"}}, .options = quiet},
          .out =
              assembling("p.asm") + error("p.asm", 2, "symbol Undefined on pass 2") + counts(1, 0),
-         .status = 1,
-         .files = {{"p.s19", s1(0, {0x01, 0x00, 0x00}) + s9()}}},
+         .status = 1},
         {.name = "a name longer than a label can hold is never defined",
          .run = {.sources =
                      {{"p.asm",
@@ -182,8 +173,7 @@ TEST(SymbolTable, DefinitionErrors) {
                  .options = quiet},
          .out = warning("p.asm", 1, "Label too long") + assembling("p.asm") +
                 error("p.asm", 2, "symbol Undefined on pass 2") + counts(1, 0),
-         .status = 1,
-         .files = {{"p.s19", s1(0, {0x01, 0x00, 0x00, 0x00, 0x00}) + s9()}}},
+         .status = 1},
     };
     for (const e2e_case &c : cases)
         e2e::check(c);
@@ -263,17 +253,11 @@ TEST(ForwardReferences, TheRecordFileNeverStaysAndNeverTouchesFwdRefs) {
         {.name = "end after pass-1 errors",
          .run = {.sources = {{"p.asm", fwd + " bogus\n"}}, .options = quiet},
          .out = error("p.asm", 3, "Unrecognized Mnemonic") + counts(1, 0),
-         .status = 1,
-         .files = {{"p.s19", ""}}},
+         .status = 1},
         {.name = "fatal stop",
          .run = {.sources = {{"p.asm", fwd}}, .options = {"bad"}},
          .out = "\nUnrecognized option on command line\nValid options are:\n"
-                "      nol  c  noc  s  nocre\n\n\n",
-         .status = 255,
-         .files = {{"p.s19", ""}}},
-        {.name = "fatal stop at the end of pass 2",
-         .run = {.sources = {{"p.asm", fwd}}, .options = quiet, .links = {{"p.s19", "/dev/full"}}},
-         .out = assembling("p.asm") + "Error writing object file\n",
+                "      nol  c  noc  s  nocre  gnu\n\n\n",
          .status = 255},
         {.name = "a file named Fwd_refs stays as it was",
          .run = {.sources = {{"p.asm", fwd}}, .options = quiet, .extra = {{"Fwd_refs", keep}}},
@@ -282,9 +266,8 @@ TEST(ForwardReferences, TheRecordFileNeverStaysAndNeverTouchesFwdRefs) {
         {.name = "a file named Fwd_refs stays after a fatal stop",
          .run = {.sources = {{"p.asm", fwd}}, .options = {"NOL"}, .extra = {{"Fwd_refs", keep}}},
          .out = "\nUnrecognized option on command line\nValid options are:\n"
-                "      nol  c  noc  s  nocre\n\n\n",
-         .status = 255,
-         .files = {{"p.s19", ""}, {"Fwd_refs", keep}}},
+                "      nol  c  noc  s  nocre  gnu\n\n\n",
+         .status = 255},
         {.name = "a link named Fwd_refs and its target stay",
          .run = {.sources = {{"p.asm", fwd}},
                  .options = quiet,
@@ -302,19 +285,16 @@ TEST(ForwardReferences, DivisionByZero) {
         {.name = "pass 2 reports it, value 0, the expression read on",
          .run = {.sources = {{"p.asm", " fdb 1/0+5\n"}}, .options = quiet},
          .out = assembling("p.asm") + error("p.asm", 1, "Division by zero") + counts(1, 0),
-         .status = 1,
-         .files = {{"p.s19", s1(0, {0x00, 0x05}) + s9()}}},
+         .status = 1},
         {.name = "remainder by zero",
          .run = {.sources = {{"p.asm", " fdb 7%0\n"}}, .options = quiet},
          .out = assembling("p.asm") + error("p.asm", 1, "Division by zero") + counts(1, 0),
-         .status = 1,
-         .files = {{"p.s19", s1(0, {0x00, 0x00}) + s9()}}},
+         .status = 1},
         {.name = "each division reports",
          .run = {.sources = {{"p.asm", " fdb 1/0/0+3\n"}}, .options = quiet},
          .out = assembling("p.asm") + error("p.asm", 1, "Division by zero") +
                 error("p.asm", 1, "Division by zero") + counts(2, 0),
-         .status = 2,
-         .files = {{"p.s19", s1(0, {0x00, 0x03}) + s9()}}},
+         .status = 2},
         {.name = "pass 1 divides by a forward reference silently",
          .run = {.sources = {{"p.asm", " fdb 10/later\nlater equ 2\n"}}, .options = quiet},
          .out = assembling("p.asm") + counts(0, 0),
@@ -322,13 +302,11 @@ TEST(ForwardReferences, DivisionByZero) {
         {.name = "the expression still counts as read",
          .run = {.sources = {{"p.asm", " bra 1/0+4\n"}}, .options = quiet},
          .out = assembling("p.asm") + error("p.asm", 1, "Division by zero") + counts(1, 0),
-         .status = 1,
-         .files = {{"p.s19", s1(0, {0x20, 0x02}) + s9()}}},
+         .status = 1},
         {.name = "both passes take the same size",
          .run = {.sources = {{"p.asm", " ldaa 1/0+5\ne nop\n fdb e\n"}}, .options = quiet},
          .out = assembling("p.asm") + error("p.asm", 1, "Division by zero") + counts(1, 0),
-         .status = 1,
-         .files = {{"p.s19", s1(0, {0x96, 0x05, 0x01, 0x00, 0x02}) + s9()}}},
+         .status = 1},
     };
     for (const e2e_case &c : cases)
         e2e::check(c);

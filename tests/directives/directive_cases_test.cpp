@@ -141,19 +141,16 @@ std::vector<e2e_case> data_cases() {
         {.name = "FccLetterDelimiterLeftOpen",
          .run = t({" fcc abc"}),
          .out = stopped(error(F, 1, "Missing Delimiter"), 1, 0),
-         .status = 1,
-         .files = {{"p.s19", ""}}},
+         .status = 1},
         {.name = "FccStringNotClosed",
          .run = t({" fcc /abc"}),
          .out = stopped(error(F, 1, "Missing Delimiter"), 1, 0),
-         .status = 1,
-         .files = {{"p.s19", ""}}},
+         .status = 1},
         {.name = "FccWithoutCharacters",
          .run = t({" fcc", " fcc ; comment"}),
          .out = stopped(
              error(F, 1, "No characters specified") + error(F, 2, "No characters specified"), 2, 0),
-         .status = 2,
-         .files = {{"p.s19", ""}}},
+         .status = 2},
         {.name = "DirectiveNamesInAnyCase",
          .run = t({" FCB 1", " Fcb 2", " fCc /x/", " FDB 3"}),
          .out = passed("",
@@ -228,8 +225,7 @@ std::vector<e2e_case> space_cases() {
         {.name = "FillWithoutComma",
          .run = t({" fill $ff 3"}),
          .out = stopped(error(F, 1, "Missing comma in fill statement"), 1, 0),
-         .status = 1,
-         .files = {{"p.s19", ""}}},
+         .status = 1},
     };
 }
 
@@ -271,14 +267,12 @@ std::vector<e2e_case> origin_cases() {
         {.name = "EquRequiresLabel",
          .run = t({" equ 5"}),
          .out = stopped(error(F, 1, "EQU requires label"), 1, 0),
-         .status = 1,
-         .files = {{"p.s19", ""}}},
+         .status = 1},
         {.name = "EquOnLaterSymbolIsAPhasingError",
          .run = t({"a equ b", "b equ 5"}),
          .out = assembling(F) + error(F, 1, "Phasing Error") + list(1, 5, {}, "a equ b") +
                 list(2, 5, {}, "b equ 5") + counts(1, 0),
-         .status = 1,
-         .files = {{"p.s19", s9(0)}}},
+         .status = 1},
         {.name = "EquOnLaterSymbolThatAgrees",
          .run = t({"a equ b-b", "b equ 5", " fdb a"}),
          .out = passed("",
@@ -322,8 +316,7 @@ std::vector<e2e_case> option_cases() {
              stopped(error(F, 1, opt_error) + error(F, 2, opt_error) + error(F, 3, opt_error) +
                          error(F, 4, opt_error) + error(F, 4, opt_error) + error(F, 4, opt_error),
                      6, 0),
-         .status = 6,
-         .files = {{"p.s19", ""}}},
+         .status = 6},
         {.name = "OptLastOneDecidesHowPass2Starts",
          .run = t({" nop", " opt nol", " nop", " opt l", " nop", " opt nol"}),
          .out = passed("", list(4, no_address, {}, " opt l") + list(5, 2, {1}, " nop"), 0, 0),
@@ -421,15 +414,13 @@ std::vector<e2e_case> end_cases() {
          .run = t({" end nosuch"}),
          .out = assembling(F) + error(F, 1, "symbol Undefined on pass 2") +
                 list(1, 0, {}, " end nosuch") + counts(1, 0),
-         .status = 1,
-         .files = {{"p.s19", "S9030000FC\r\n"}}},
+         .status = 1},
         {.name = "EndCommentWithoutSemicolon",
          .run = t({" end (go)"}),
          .out = stopped(error(F, 1, "Missing or unidentifiable operand ") +
                             warning(F, 1, "Comments following END should start with semicolon"),
                         1, 1),
-         .status = 1,
-         .files = {{"p.s19", ""}}},
+         .status = 1},
         {.name = "EndEntryPointDefinedLater",
          .run = several({{"a.asm", {" end start"}}, {"b.asm", {" org $300", "start nop"}}}),
          .out = assembling("a.asm") + list(1, 0, {}, " end start") + assembling("b.asm") +
@@ -448,8 +439,7 @@ std::vector<e2e_case> end_cases() {
         {.name = "EndDifferentEntryInTwoFiles",
          .run = several({{"a.asm", {"start nop", " end start"}}, {"b.asm", {" end start+1"}}}),
          .out = stopped(error("b.asm", 1, "Entry point redefined"), 1, 0),
-         .status = 1,
-         .files = {{"a.s19", ""}}},
+         .status = 1},
     };
 }
 
@@ -468,16 +458,14 @@ std::vector<e2e_case> pass2_error_cases() {
                 error(F, 3, undefined) + list(3, 7, {0, 0}, " fill undef,2") +
                 list(4, 9, {0x7a}, " fcc /z/") + list(5, 10, {1}, "after nop") +
                 list(6, 11, {0, 10}, " fdb after") + counts(3, 0),
-         .status = 3,
-         .files = {{"p.s19", s1(0, {1, 0, 3, 0, 0, 0, 2, 0, 0, 0x7a, 1, 0, 10}) + s9(0)}}},
+         .status = 3},
         {.name = "DivisionByZeroInItemsAndCounts",
          .run = t({" fcb 1/0,2", " zmb 4/0", " rmb 2/0+1", "next fcb 3", " fdb next"}),
          .out = assembling(F) + error(F, 1, by_zero) + list(1, 0, {0, 2}, " fcb 1/0,2") +
                 error(F, 2, by_zero) + list(2, 2, {}, " zmb 4/0") + error(F, 3, by_zero) +
                 list(3, 2, {}, " rmb 2/0+1") + list(4, 3, {3}, "next fcb 3") +
                 list(5, 4, {0, 3}, " fdb next") + counts(3, 0),
-         .status = 3,
-         .files = {{"p.s19", s1(0, {0, 2}) + s1(3, {3, 0, 3}) + s9(0)}}},
+         .status = 3},
         {.name = "UndefinedCountsAndOrigin",
          .run = t({" org $10", " zmb undef", " rmb undef", " org undef", "here nop", " fdb here"}),
          .out = assembling(F) + list(1, 0x10, {}, " org $10") + error(F, 2, undefined) +
@@ -485,8 +473,7 @@ std::vector<e2e_case> pass2_error_cases() {
                 list(3, 0x10, {}, " rmb undef") + error(F, 4, undefined) +
                 list(4, 0, {}, " org undef") + list(5, 0, {1}, "here nop") +
                 list(6, 1, {0, 0}, " fdb here") + counts(3, 0),
-         .status = 3,
-         .files = {{"p.s19", s1(0, {1, 0, 0}) + s9(0)}}},
+         .status = 3},
     };
 }
 
@@ -524,8 +511,7 @@ std::vector<e2e_case> bad_input_cases() {
                             error(F, 11, "EQU requires label") + error(F, 12, missing) +
                             warning(F, 12, end_comment),
                         13, 1),
-         .status = 13,
-         .files = {{"p.s19", ""}}},
+         .status = 13},
         {.name = "MalformedOperands",
          .run = t({" rmb 1x", " org $1g", " zmb 3)", " fill 1,2)", " fcb 1x,2", " fdb 'a'b",
                    " opt ,", " end 5x"}),
@@ -534,8 +520,7 @@ std::vector<e2e_case> bad_input_cases() {
                             error(F, 7, opt_error) + error(F, 7, opt_error) +
                             error(F, 8, improper) + warning(F, 8, end_comment),
                         9, 1),
-         .status = 9,
-         .files = {{"p.s19", ""}}},
+         .status = 9},
     };
 }
 

@@ -148,12 +148,7 @@ void check(const e2e_case &c) {
     outcome r = run(c.run);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, replace_all(c.out, "@PROG@", harness::program(c.run.program)));
-    if (c.status == 255) {
-        EXPECT_EQ(r.err.rfind("fatal:  perror: ", 0), 0u) << r.err;
-        EXPECT_EQ(harness::lines(r.err).size(), 1u) << r.err;
-    } else {
-        EXPECT_EQ(r.err, "");
-    }
+    EXPECT_EQ(r.err, c.err);
 
     // The inputs may be large: a changed one is named, not printed.
     std::map<std::string, std::string> inputs, files;

@@ -71,14 +71,15 @@ struct e2e_case {
     const char *name;
     job run;
     std::string out; // exact standard output; "@PROG@" stands for the program's path
+    std::string err = {}; // exact standard error
     int status = 0;
     // The files the run must leave besides its inputs, which must stay as
     // they were; nothing else may be left in the folder.
     std::vector<file> files = {};
 };
 
-// Runs the case and checks status, output, error stream (empty, or one
-// system-error line after a fatal stop) and the whole folder afterwards.
+// Runs the case and checks status, output, error stream and the whole folder
+// afterwards.
 void check(const e2e_case &c);
 
 // Shows the name when a parameterised case fails.

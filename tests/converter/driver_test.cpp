@@ -35,28 +35,34 @@ TEST(command_line, no_file_prints_usage) {
     EXPECT_TRUE(dir.entries().empty());
 }
 
-TEST(command_line, unreadable_input_stops_without_line_end) {
+TEST(command_line, unreadable_input_stops) {
     for (const char *name : {"missing.S19", "folder.S19", "missing.hex"}) {
         SCOPED_TRACE(name);
         harness::scratch_dir dir;
         mkdir(dir.file("folder.S19").c_str(), 0755);
         auto r = convert(dir, {name});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, std::string("Unable to open file ") + name + " for reading");
+        EXPECT_EQ(r.out, std::string("Unable to open file ") + name + " for reading\n");
         EXPECT_EQ(dir.entries(), std::vector<std::string>{"folder.S19"});
     }
 }
 
-TEST(command_line, name_without_s19_is_refused) {
+// Near misses of the four names an S-record file goes by.
+TEST(command_line, name_without_an_s_record_suffix_is_refused) {
+    const std::vector<std::string> names = {"prog.hex", "prog.S1", "prog.s2",  "prog.sre",
+                                            "prog.s3",  "prog.S7", "prog_s19", "progs28"};
     harness::scratch_dir dir;
-    dir.write("prog.hex", small_file);
-    dir.write("prog.S1", small_file);
-    for (const char *name : {"prog.hex", "prog.S1"}) {
+    for (const std::string &name : names)
+        dir.write(name, small_file);
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
         auto r = convert(dir, {name});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, std::string(".S19 suffix not found in file arg: ") + name + ".\n");
+        EXPECT_EQ(r.out, ".S19 suffix not found in file arg: " + name + ".\n");
     }
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"prog.S1", "prog.hex"}));
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(dir.entries(), sorted);
 }
 
 struct name_case {
@@ -71,6 +77,17 @@ TEST(image_name, base_name_plus_bin) {
         {"prog.s19", ".", "prog.bin"},
         {"prog.s19.bak", ".", "prog.bin"},
         {"prog.S19x.y", ".", "prog.bin"},
+        {"prog.srec", ".", "prog.bin"},
+        {"PROG.SREC", ".", "PROG.bin"},
+        {"Prog.Srec", ".", "Prog.bin"},
+        {"prog.s28", ".", "prog.bin"},
+        {"PROG.S28", ".", "PROG.bin"},
+        {"prog.s37", ".", "prog.bin"},
+        {"PROG.S37", ".", "PROG.bin"},
+        {"prog.s37.bak", ".", "prog.bin"},
+        {"rom.v2.srec", ".", "rom.bin"},
+        {"old.dir/prog.s28", ".", "old.dir/prog.bin"},
+        {".srec", ".", ".srec.bin"},
         {"old.dir/prog.s19", ".", "old.dir/prog.bin"},
         {"../PROG.S19", "sub", "PROG.bin"},
         {".S19", ".", ".S19.bin"},
@@ -100,7 +117,7 @@ TEST(image_name, image_that_cannot_be_opened) {
     mkdir(dir.file("PROG.bin").c_str(), 0755);
     auto r = convert(dir, {"PROG.S19"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "Unable to open file PROG.bin for writing");
+    EXPECT_EQ(r.out, "Unable to open file PROG.bin for writing\n");
 }
 
 // The image name may reach the input itself; the input must survive.
@@ -127,7 +144,7 @@ TEST(image_name, never_written_over_the_input) {
         std::string image = c.image ? c.image : c.input;
         auto r = convert(dir, {c.input});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, "Unable to open file " + image + " for writing");
+        EXPECT_EQ(r.out, "Unable to open file " + image + " for writing\n");
         EXPECT_EQ(dir.read(c.input), small_file);
     }
 }

@@ -185,10 +185,28 @@ std::vector<image_case> lost_data_cases() {
          1},
         {"records_after_last_s9",
          dos_file({record(1, 0x1000, a16), end_record, record(1, 0x1010, b16)}), a16, lost(1), 1},
-        {"s8_does_not_write", dos_file({record(2, 0x012345, a16), "S804000000FB"}), "",
-         debug_line + lost(1), 1},
-        {"s7_does_not_write", dos_file({record(3, 0x01234567, a16), "S70500000000FA"}), "",
-         debug_line + lost(1), 1},
+    };
+}
+
+// S7 and S8, the end records of 32- and 24-bit files, close the collection
+// exactly as S9 does, whatever their address.
+std::vector<image_case> other_end_record_cases() {
+    const std::string s7 = record(7, 0x01234567, ""), s8 = record(8, 0x012345, "");
+    return {
+        {"s8_writes_s2_data", dos_file({record(2, 0x012345, a16), record(2, 0x012365, b16), s8}),
+         a16 + ff(16) + b16},
+        {"s7_writes_s3_data",
+         dos_file({record(3, 0x00020010, b16), record(3, 0x00020000, a16), s7}), a16 + b16},
+        {"second_s7_writes_from_zero", dos_file({record(3, 0x0100, a16), s7, s7}),
+         a16 + ff(256) + a16},
+        {"s8_then_s9_each_write", dos_file({record(1, 0x0010, a16), s8, end_record}),
+         a16 + ff(16) + a16},
+        {"records_after_last_s8", dos_file({record(2, 0x1000, a16), s8, record(2, 0x1010, b16)}),
+         a16, lost(1), 1},
+        {"records_after_last_s7",
+         dos_file({record(3, 0x1000, a16), s7, record(3, 0x2000, b16), record(3, 0x3000, c16)}),
+         a16, lost(2), 1},
+        {"s7_of_any_length_alone", dos_file({"S7", "S8"}), ""},
     };
 }
 
@@ -222,5 +240,7 @@ INSTANTIATE_TEST_SUITE_P(malformed, image_from_one_file, ::testing::ValuesIn(mal
                          case_name);
 INSTANTIATE_TEST_SUITE_P(lost_data, image_from_one_file, ::testing::ValuesIn(lost_data_cases()),
                          case_name);
+INSTANTIATE_TEST_SUITE_P(other_end_records, image_from_one_file,
+                         ::testing::ValuesIn(other_end_record_cases()), case_name);
 
 } // namespace

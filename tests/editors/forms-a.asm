@@ -19,3 +19,4 @@ tab     ldx     #tab
         ldaa    5,x indexed
         abx     an inherent instruction
         end     start ; done
+* vim: ft=asm-a

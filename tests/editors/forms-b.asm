@@ -7,3 +7,4 @@ loop    brset   3, flags, loop  blanks after the commas
         wait
         sta     'z
 flags   rmb     1
+* vim: ft=asm-b

@@ -31,8 +31,13 @@ endfunction
 
 function s:check_places(root, entry) abort
   execute 'edit ' . fnameescape(a:root . '/' . a:entry.file)
-  execute 'setlocal filetype=' . a:entry.language
   let where = a:entry.file
+  " A file with a modeline picks its file type itself, over Vim's asm.
+  if getline('$') =~# 'vim: ft='
+    call s:expect(&filetype, a:entry.language, where . ': file type from the modeline')
+  else
+    execute 'setlocal filetype=' . a:entry.language
+  endif
   call s:expect(get(b:, 'current_syntax', ''), a:entry.language, where . ': syntax')
   call s:expect(get(b:, 'current_compiler', ''), a:entry.language, where . ': compiler')
   call s:expect(&l:makeprg, a:entry.language . ' %:S $* - nol', where . ': makeprg')
@@ -104,6 +109,7 @@ try
   execute 'set runtimepath^=' . fnameescape(s:root . '/contrib/vim')
   filetype plugin on
   syntax on
+  set modeline
   let s:table = json_decode(join(readfile(s:root . '/tests/editors/places.json'), "\n"))
   for s:entry in s:table.files
     call s:check_places(s:root, s:entry)

@@ -38,12 +38,22 @@ void get_main_file_name(const char *source, std::string &dest) {
     dest.assign(source, static_cast<std::size_t>(own - source) + kept);
 }
 
+// The usual names of S-record files, found anywhere in the name, in either case.
+bool names_srecord_file(const char *name) {
+    std::string lower(name);
+    for (char &c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (const char *suffix : {".s19", ".srec", ".s28", ".s37"})
+        if (lower.find(suffix) != std::string::npos) return true;
+    return false;
+}
+
 void convert_file(const char *name, int file_count) {
     if (!open_input(name)) {
-        std::printf("Unable to open file %s for reading", name);
+        std::printf("Unable to open file %s for reading\n", name);
         throw run_stop{status_failure};
     }
-    if (!std::strstr(name, ".S19") && !std::strstr(name, ".s19")) {
+    if (!names_srecord_file(name)) {
         std::printf(".S19 suffix not found in file arg: %s.\n", name);
         throw run_stop{status_failure};
     }
@@ -53,7 +63,7 @@ void convert_file(const char *name, int file_count) {
     state.first_block = 1;
     std::string image_name = base + ".bin";
     if (!open_image(image_name)) {
-        std::printf("Unable to open file %s for writing", image_name.c_str());
+        std::printf("Unable to open file %s for writing\n", image_name.c_str());
         throw run_stop{status_failure};
     }
     read_records();
@@ -72,9 +82,10 @@ void convert_file(const char *name, int file_count) {
 
 void print_help() {
     std::printf("Usage:  srec-bin FILE...\n"
-                "Turns each S-record file (its name containing .s19) into a flat binary\n"
-                "image named after it with .bin: the bytes of its data records in address\n"
-                "order from the lowest address, the holes between them filled with 0xFF.\n"
+                "Turns each S-record file (its name containing .s19, .srec, .s28 or .s37)\n"
+                "into a flat binary image named after it with .bin: the bytes of its data\n"
+                "records in address order from the lowest address, the holes between them\n"
+                "filled with 0xFF.\n"
                 "\n"
                 "  -h, --help     print this help and exit\n"
                 "  -V, --version  print the version and exit\n"

@@ -1,5 +1,5 @@
-// Reading the S-record file as DOS text and sorting its lines into S9 end
-// records, data records and lines to ignore.
+// Reading the S-record file as DOS text and sorting its lines into end
+// records (S7, S8, S9), data records and lines to ignore.
 #include "converter.h"
 
 #include <cstdio>
@@ -129,7 +129,8 @@ void read_records() {
         const std::string &line = state.line_buf;
         // line[1] is the terminating NUL of a one-character line.
         if (line.empty() || line[0] != 'S' || line[1] == '0') continue;
-        if (line[1] == '9') {
+        // Each end record, whatever its address size, writes what was read so far.
+        if (line[1] == '7' || line[1] == '8' || line[1] == '9') {
             sort_list(&state.head_p);
             write_image(state.head_p);
             state.unwritten_records = 0;

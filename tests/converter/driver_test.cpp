@@ -28,24 +28,29 @@ TEST(SrecBinCommandLine, NoFilePrintsUsage) {
     EXPECT_TRUE(r.entries().empty());
 }
 
-TEST(SrecBinCommandLine, UnreadableInputStopsWithoutLineEnd) {
+TEST(SrecBinCommandLine, UnreadableInputStops) {
     for (const char *name : {"missing.S19", "folder.S19", "missing.hex"}) {
         SCOPED_TRACE(name);
         e2e::outcome r = e2e::run({.program = "srec-bin", .args = {name}, .dirs = {"folder.S19"}});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, std::string("Unable to open file ") + name + " for reading");
+        EXPECT_EQ(r.out, std::string("Unable to open file ") + name + " for reading\n");
         EXPECT_EQ(r.entries(), std::vector<std::string>{"folder.S19/"});
     }
 }
 
-TEST(SrecBinCommandLine, NameWithoutS19IsRefused) {
-    for (const char *name : {"prog.hex", "prog.S1"}) {
-        e2e::outcome r = e2e::run({.program = "srec-bin",
-                                   .args = {name},
-                                   .extra = {{"prog.hex", small_file}, {"prog.S1", small_file}}});
+// Near misses of the four names an S-record file goes by.
+TEST(SrecBinCommandLine, NameWithoutAnSRecordSuffixIsRefused) {
+    const std::vector<std::string> names = {"prog.hex", "prog.S1", "prog.s2",  "prog.sre",
+                                            "prog.s3",  "prog.S7", "prog_s19", "progs28"};
+    std::vector<e2e::file> inputs;
+    for (const std::string &name : names)
+        inputs.push_back({name, small_file});
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        e2e::outcome r = e2e::run({.program = "srec-bin", .args = {name}, .extra = inputs});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, std::string(".S19 suffix not found in file arg: ") + name + ".\n");
-        EXPECT_EQ(r.entries(), (std::vector<std::string>{"prog.S1", "prog.hex"}));
+        EXPECT_EQ(r.out, ".S19 suffix not found in file arg: " + name + ".\n");
+        EXPECT_EQ(r.entries().size(), names.size());
     }
 }
 
@@ -62,6 +67,17 @@ TEST(ImageName, BaseNamePlusBin) {
         {"prog.s19", "", "prog.s19", "prog.bin"},
         {"prog.s19.bak", "", "prog.s19.bak", "prog.bin"},
         {"prog.S19x.y", "", "prog.S19x.y", "prog.bin"},
+        {"prog.srec", "", "prog.srec", "prog.bin"},
+        {"PROG.SREC", "", "PROG.SREC", "PROG.bin"},
+        {"Prog.Srec", "", "Prog.Srec", "Prog.bin"},
+        {"prog.s28", "", "prog.s28", "prog.bin"},
+        {"PROG.S28", "", "PROG.S28", "PROG.bin"},
+        {"prog.s37", "", "prog.s37", "prog.bin"},
+        {"PROG.S37", "", "PROG.S37", "PROG.bin"},
+        {"prog.s37.bak", "", "prog.s37.bak", "prog.bin"},
+        {"rom.v2.srec", "", "rom.v2.srec", "rom.bin"},
+        {"old.dir/prog.s28", "", "old.dir/prog.s28", "old.dir/prog.bin"},
+        {".srec", "", ".srec", ".srec.bin"},
         {"old.dir/prog.s19", "", "old.dir/prog.s19", "old.dir/prog.bin"},
         {"../PROG.S19", "sub", "PROG.S19", "PROG.bin"},
         {".S19", "", ".S19", ".S19.bin"},
@@ -88,7 +104,7 @@ TEST(ImageName, ImageThatCannotBeOpened) {
     e2e::outcome r = e2e::run(
         {.program = "srec-bin", .sources = {{"PROG.S19", small_file}}, .dirs = {"PROG.bin"}});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "Unable to open file PROG.bin for writing");
+    EXPECT_EQ(r.out, "Unable to open file PROG.bin for writing\n");
 }
 
 TEST(SeveralFiles, EachIsAnnouncedAndConverted) {

@@ -190,10 +190,28 @@ std::vector<image_case> lost_data_cases() {
         {"RecordsAfterLastS9",
          dos_file({record(1, 0x1000, a16), end_record, record(1, 0x1010, b16)}), no_image, lost(1),
          1},
-        {"S8DoesNotWrite", dos_file({record(2, 0x012345, a16), "S804000000FB"}), no_image,
-         debug_line + lost(1), 1},
-        {"S7DoesNotWrite", dos_file({record(3, 0x01234567, a16), "S70500000000FA"}), no_image,
-         debug_line + lost(1), 1},
+    };
+}
+
+// S7 and S8, the end records of 32- and 24-bit files, close the collection
+// exactly as S9 does, whatever their address.
+std::vector<image_case> other_end_record_cases() {
+    const std::string s7 = record(7, 0x01234567, ""), s8 = record(8, 0x012345, "");
+    return {
+        {"S8WritesS2Data", dos_file({record(2, 0x012345, a16), record(2, 0x012365, b16), s8}),
+         a16 + ff(16) + b16},
+        {"S7WritesS3Data",
+         dos_file({record(3, 0x00020010, b16), record(3, 0x00020000, a16), s7}), a16 + b16},
+        {"SecondS7WritesFromZero", dos_file({record(3, 0x0100, a16), s7, s7}),
+         a16 + ff(256) + a16},
+        {"S8ThenS9EachWrite", dos_file({record(1, 0x0010, a16), s8, end_record}),
+         a16 + ff(16) + a16},
+        {"RecordsAfterLastS8", dos_file({record(2, 0x1000, a16), s8, record(2, 0x1010, b16)}),
+         no_image, lost(1), 1},
+        {"RecordsAfterLastS7",
+         dos_file({record(3, 0x1000, a16), s7, record(3, 0x2000, b16), record(3, 0x3000, c16)}),
+         no_image, lost(2), 1},
+        {"S7OfAnyLengthAlone", dos_file({"S7", "S8"}), ""},
     };
 }
 
@@ -228,5 +246,7 @@ INSTANTIATE_TEST_SUITE_P(Malformed, ImageFromOneFile, ::testing::ValuesIn(malfor
                          case_name);
 INSTANTIATE_TEST_SUITE_P(LostData, ImageFromOneFile, ::testing::ValuesIn(lost_data_cases()),
                          case_name);
+INSTANTIATE_TEST_SUITE_P(OtherEndRecords, ImageFromOneFile,
+                         ::testing::ValuesIn(other_end_record_cases()), case_name);
 
 } // namespace

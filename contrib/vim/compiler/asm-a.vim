@@ -22,14 +22,22 @@ set cpo&vim
 " instead of once per pass, and the quickfix list holds only diagnostics.
 CompilerSet makeprg=asm-a\ %:S\ $*\ -\ nol
 
-" Diagnostics read "  FILE,LINE:  Error -> MESSAGE" and
-" "  FILE,LINE:  Warning --- MESSAGE"; %t takes the E or W of the kind.
-" The two leading blanks are written as [ ] because blanks after a comma in
-" 'errorformat' are skipped.  Every other line (listing, NOTE lines, tables,
-" counts) is dropped.
+" Diagnostics come in two forms, both read here.  The fixed form, on standard
+" output: "  FILE,LINE:  Error -> MESSAGE" and "  FILE,LINE:  Warning ---
+" MESSAGE"; the two leading blanks are written as [ ] because blanks after a
+" comma in 'errorformat' are skipped.  With the option word gnu, on standard
+" error: "FILE:LINE: error: MESSAGE" (warning, note likewise), and for no
+" line "asm-a: error: MESSAGE" and "asm-a: fatal error: MESSAGE".  %t takes
+" the first letter of the kind.  Every other line (listing, NOTE lines of the
+" fixed form, tables, counts) is dropped.
 CompilerSet errorformat=
       \%[\ ]%[\ ]%f\\,%l:\ \ %trror\ ->\ %m,
       \%[\ ]%[\ ]%f\\,%l:\ \ %tarning\ ---\ %m,
+      \%f:%l:\ %trror:\ %m,
+      \%f:%l:\ %tarning:\ %m,
+      \%f:%l:\ %tote:\ %m,
+      \asm-a:\ fatal\ %trror:\ %m,
+      \asm-a:\ %trror:\ %m,
       \%-G%.%#
 
 let &cpo = s:cpo_save

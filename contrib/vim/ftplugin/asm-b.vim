@@ -1,0 +1,17 @@
+" Vim filetype plugin file
+" Language:	asm-b, the assembler language of target B
+
+" Vim's own asm plugin, which runs first for a file named *.asm, sets
+" b:did_ftplugin and leaves no way to undo it; so only this plugin's own run
+" for the buffer keeps it from running again.
+if get(b:, "did_ftplugin", "") ==# "asm-b"
+  finish
+endif
+let b:did_ftplugin = "asm-b"
+
+" ';' starts a comment anywhere on a line, '*' in the first column.
+setlocal comments=:*,:; commentstring=;\ %s
+compiler asm-b
+
+let b:undo_ftplugin = "setlocal comments< commentstring< makeprg< errorformat<"
+      \ . " | unlet! b:current_compiler"

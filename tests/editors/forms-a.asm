@@ -1,0 +1,22 @@
+* Forms of a target A source line that the examples do not show.
+; A comment line may start with a semicolon too.
+start   ldaa    #10 ; a comment after the operand
+        LDAA    #$1f;a comment right behind it
+        ldaa    #' ; the constant is a blank
+        ldaa    #';
+        fcb     @17,%101,7%2,'a',12
+        fcb     1, 2 a blank after a comma goes on with the list
+        fcc     /a b;c/ comment behind the string
+        fcc     xabcx
+        fcc     /never closed
+        rts     all comment; even numbers 12
+        nop;x
+here;a comment right after a label
+there   ; a comment after a label
+tab     ldx     #tab
+        ldaa,x  no mnemonic
+        frob    3 unknown mnemonic, then comment
+        ldaa    5,x indexed
+        abx     an inherent instruction
+        end     start ; done
+* vim: ft=asm-a

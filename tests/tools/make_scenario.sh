@@ -1,0 +1,93 @@
+#!/bin/sh
+# The README's use of make, on a copy of examples/ beside a link to the build
+# folder (the Makefile's default ../build): make; nothing more to do after
+# it; a touched source makes again only what depends on it; clean leaves the
+# folder as shipped; make -j8 gives the same files; a source with an error
+# fails make, and fails the next make again.
+#   sh tests/tools/make_scenario.sh [BUILD_DIR]
+set -eu
+src=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$src/build}" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -R "$src/examples" "$work/examples"
+ln -s "$build" "$work/build"
+cd "$work/examples"
+# What make may have left in the source tree does not count.
+make clean >/dev/null
+cp -R . "$work/shipped"
+
+fail() {
+    echo "make scenario: $*" >&2
+    exit 1
+}
+step() {
+    echo "make scenario: $*"
+}
+
+made="target_a/monitor.s19 target_a/monitor.bin target_a/tour.s19 target_a/tour.bin
+target_a/romsum.s19 target_a/romsum.bin target_b/keypad.s19 target_b/keypad.bin"
+
+# The files written since the marker, in name order.
+newer_than_marker() {
+    find . -type f -newer "$work/marker" ! -name marker | sed 's|^\./||' | sort | tr '\n' ' '
+}
+
+# make's timestamps must tell each step from the one before.
+tick() {
+    sleep 1
+}
+
+step "make"
+make >"$work/log" 2>&1 || { cat "$work/log"; fail "make failed"; }
+for f in $made; do
+    [ -s "$f" ] || fail "make did not write $f"
+done
+# The two-source program's image, made by hand elsewhere.
+mkdir "$work/by_hand"
+cp target_a/romsum.asm target_a/hexout.asm "$work/by_hand"
+(cd "$work/by_hand" && "$build/asm-a" romsum.asm hexout.asm - nol && "$build/srec-bin" romsum.s19) >/dev/null
+cmp -s target_a/romsum.bin "$work/by_hand/romsum.bin" || fail "romsum.bin differs from the one made by hand"
+make -q || fail "make has more to do right after make"
+mkdir "$work/first"
+for f in $made; do
+    cp "$f" "$work/first/$(echo "$f" | tr / _)"
+done
+
+step "touch one source of each program, make again"
+for case in "target_b/keypad.asm:target_b/keypad.bin target_b/keypad.s19" \
+            "target_a/hexout.asm:target_a/romsum.bin target_a/romsum.s19"; do
+    source=${case%%:*}
+    tick
+    touch "$work/marker"
+    tick
+    touch "$source"
+    make >"$work/log" 2>&1 || { cat "$work/log"; fail "make after touch $source failed"; }
+    got=$(newer_than_marker)
+    want=$(echo "$source ${case#*:}" | tr ' ' '\n' | sort | tr '\n' ' ')
+    [ "$got" = "$want" ] || fail "after touch $source make wrote [$got], not [$want]"
+done
+
+step "make clean"
+make clean >/dev/null
+diff -r "$work/shipped" . >/dev/null || fail "make clean left the folder unlike the shipped one"
+
+step "make -j8"
+make -j8 >"$work/log" 2>&1 || { cat "$work/log"; fail "make -j8 failed"; }
+for f in $made; do
+    cmp -s "$f" "$work/first/$(echo "$f" | tr / _)" || fail "make -j8 wrote another $f"
+done
+
+step "a source with an error"
+tick
+{ printf '        frob    1\n'; cat "$work/shipped/target_a/tour.asm"; } >target_a/tour.asm
+if make >"$work/log" 2>&1; then
+    cat "$work/log"
+    fail "make succeeded on a source with an error"
+fi
+if make >"$work/log" 2>&1; then
+    cat "$work/log"
+    fail "the make after a failed make succeeded: the failed run left an object file that is newer than its source"
+fi
+
+step "passed"

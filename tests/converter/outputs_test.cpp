@@ -299,7 +299,7 @@ std::vector<failure_case> failure_cases() {
          {"A.S19", "B.S19"},
          {},
          1,
-         "number of files = 2\nFILE: A.\nUnable to open file B.S19 for reading",
+         "number of files = 2\nFILE: A.\nUnable to open file B.S19 for reading\n",
          "",
          {{"A.S19", small_file}, {"A.bin", a16}}},
         // A lossy file fails the run but does not stop it.
@@ -315,7 +315,7 @@ std::vector<failure_case> failure_cases() {
     };
 }
 
-TEST(failed_run, leaves_no_temporary_and_no_part_of_an_image) {
+TEST(FailedConversion, LeavesNoTemporaryAndNoPartOfAnImage) {
     for (const failure_case &c : failure_cases()) {
         SCOPED_TRACE(c.what);
         if (c.how.kind == fault::read_error || c.how.kind == fault::rename_error) {
@@ -339,7 +339,7 @@ TEST(failed_run, leaves_no_temporary_and_no_part_of_an_image) {
     }
 }
 
-TEST(failed_run, folder_that_cannot_be_written) {
+TEST(FailedConversion, FolderThatCannotBeWritten) {
     if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind root";
     harness::scratch_dir dir;
     mkdir(dir.file("ro").c_str(), 0755);
@@ -348,7 +348,7 @@ TEST(failed_run, folder_that_cannot_be_written) {
     auto r = harness::run(harness::program("srec-bin"), {"ro/P.S19"}, dir.path());
     chmod(dir.file("ro").c_str(), 0755);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "Unable to open file ro/P.bin for writing");
+    EXPECT_EQ(r.out, "Unable to open file ro/P.bin for writing\n");
     EXPECT_EQ(folder_contents(dir), (folder_map{{"ro", "(folder)"}, {"ro/P.S19", small_file}}));
 }
 
@@ -365,7 +365,7 @@ struct link_case {
 // Names in the work folder: b.S19 and c.S19 are inputs, notes.txt and
 // keep.txt are files of the user's.
 std::vector<link_case> link_cases() {
-    const std::string refused = "Unable to open file b.bin for writing";
+    const std::string refused = "Unable to open file b.bin for writing\n";
     const std::string two = "number of files = 2\nFILE: b.\n";
     const folder_map both = {{"b.S19", small_file}, {"c.S19", b16}, {"notes.txt", "notes\n"}};
     auto with = [&both](folder_map more) {
@@ -435,7 +435,7 @@ std::vector<link_case> link_cases() {
     };
 }
 
-TEST(image_name, links_at_the_image_name) {
+TEST(ImageName, LinksAtTheImageName) {
     // A umask that neither 0600 nor a fixed 0644 would match.
     mode_t saved_umask = umask(0002);
     for (const link_case &c : link_cases()) {
@@ -463,20 +463,20 @@ TEST(image_name, links_at_the_image_name) {
 }
 
 // The input itself named as the image (its links are rows above).
-TEST(image_name, never_written_over_the_input) {
+TEST(ImageName, NeverWrittenOverTheInput) {
     harness::scratch_dir dir;
     mkdir(dir.file("d.S19").c_str(), 0755);
     dir.write("d.S19/x.bin", small_file);
     auto r = harness::run(harness::program("srec-bin"), {"d.S19/x.bin"}, dir.path());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "Unable to open file d.S19/x.bin for writing");
+    EXPECT_EQ(r.out, "Unable to open file d.S19/x.bin for writing\n");
     EXPECT_EQ(folder_contents(dir),
               (folder_map{{"d.S19", "(folder)"}, {"d.S19/x.bin", small_file}}));
 }
 
 // Two runs write p.bin at once, from p.S19 and from p.s19.b; what is left is
 // always the whole image of one of them.
-TEST(concurrent_runs, leave_one_whole_image) {
+TEST(ConcurrentConversions, LeaveOneWholeImage) {
     const std::uint32_t far_a = 6u << 20, far_b = 3u << 20;
     const std::string input_a = dos_file({record(1, 0, a16), record(3, far_a, a16), end_record});
     const std::string input_b = dos_file({record(1, 0, b16), record(3, far_b, b16), end_record});
@@ -549,7 +549,7 @@ harness::run_result stopped_by(int sig, const harness::scratch_dir &dir) {
     return r;
 }
 
-TEST(signal, stops_the_run_and_removes_the_temporary) {
+TEST(SignalDuringConversion, StopsTheRunAndRemovesTheTemporary) {
     // 20000 records with a half byte each: 800 KB of warnings, far more than
     // the output buffer and the pipe hold.
     std::string text;

@@ -35,7 +35,7 @@ const span romsum_spans[] = {
      "rts"},
 };
 
-TEST(two_sources_example, assembles_into_one_object_file) {
+TEST(TwoSourcesExample, AssemblesIntoOneObjectFile) {
     harness::scratch_dir dir;
     for (const char *name : {"romsum.asm", "hexout.asm"}) {
         std::string text = harness::read_file(std::string(EXAMPLES_DIR) + "/" + name);

@@ -20,21 +20,15 @@ using words = std::set<std::string>;
 const std::string language = "asm-b";
 // Inherent, accumulator, clear X and clear Y: these classes read no operand.
 const std::set<int> no_operand_classes = {0, 25, 27, 28};
-const words ahead_with_operand, ahead_without_operand;
 #else
 const std::string language = "asm-a";
 const std::set<int> no_operand_classes = {0};
-// The instructions that target A's table is gaining in a change made beside
-// this one; the editor files name them already. Once the table has them,
-// these sets add nothing.
-const words ahead_with_operand = {"addd", "brn", "ldd", "std"};
-const words ahead_without_operand = {"abx", "asld", "lsld", "lsrd", "mul", "pshx", "pulx"};
 #endif
 
 // The table's mnemonics, parted into those that read an operand and those
 // that read none.
 std::pair<words, words> table_mnemonics() {
-    std::pair<words, words> out{ahead_with_operand, ahead_without_operand};
+    std::pair<words, words> out;
     for (std::size_t i = 0; i < target_opcode_count; ++i) {
         const opcode_entry &row = target_opcodes[i];
         (no_operand_classes.count(row.op_class) ? out.second : out.first).insert(row.mnemonic);

@@ -1,7 +1,6 @@
 # What a run leaves behind: the object file whole or absent, the sources
 # checked, long lines; whole runs of asm-a, some of them steered from outside.
 add_suite(output_tests
-  ${CMAKE_CURRENT_LIST_DIR}/live_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object_file_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/source_test.cpp)
 find_package(Threads REQUIRED)

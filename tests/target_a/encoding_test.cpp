@@ -229,20 +229,28 @@ class Branch : public ::testing::TestWithParam<branch_case> {};
 TEST_P(Branch, RangeIsCheckedInPassTwoOnly) {
     const branch_case &c = GetParam();
     e2e::outcome r = e2e::run("asm-a", c.source, {"nocre"});
-    srecord::image image = srecord::read(r.file("p.s19"));
-    EXPECT_EQ(image.problems, std::vector<std::string>{});
-    EXPECT_EQ(image.memory[static_cast<std::uint32_t>(c.branch_at)], c.branch[0]);
-    EXPECT_EQ(image.memory[static_cast<std::uint32_t>(c.branch_at + 1)], c.branch[1]);
     std::size_t pass2 = r.out.find("  Assembling p.asm");
     ASSERT_NE(pass2, std::string::npos) << r.out;
     EXPECT_EQ(r.out.rfind("Error", pass2), std::string::npos) << "pass 1 reported an error";
+    // An out-of-range branch leaves no object, so its stand-in offset is
+    // seen in the listing; the branch is always the third line.
+    std::vector<std::string> listed;
+    for (const std::string &l : e2e::listing_lines(r.out))
+        if (l.rfind("0003 ", 0) == 0) listed.push_back(l + "\n");
+    EXPECT_EQ(listed, std::vector<std::string>{
+                          expect::list(3, c.branch_at, c.branch, harness::lines(c.source)[2])});
     if (c.out_of_range) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.diagnostics,
                   std::vector<std::string>{"  p.asm,3:  Error -> Branch out of Range"});
+        EXPECT_EQ(r.entries(), std::vector<std::string>{"p.asm"});
     } else {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.diagnostics, std::vector<std::string>{});
+        srecord::image image = srecord::read(r.file("p.s19"));
+        EXPECT_EQ(image.problems, std::vector<std::string>{});
+        EXPECT_EQ(image.memory[static_cast<std::uint32_t>(c.branch_at)], c.branch[0]);
+        EXPECT_EQ(image.memory[static_cast<std::uint32_t>(c.branch_at + 1)], c.branch[1]);
     }
 }
 

@@ -112,8 +112,7 @@ TEST(InstructionSet, NoImmediateClassRefusesHashInPassOne) {
     EXPECT_EQ(r.status, static_cast<int>(want.size()));
     EXPECT_EQ(r.diagnostics, want);
     EXPECT_EQ(r.out.find("Assembling"), std::string::npos);
-    EXPECT_EQ(r.files.count("p.s19"), 1u);
-    EXPECT_EQ(r.file("p.s19"), "");
+    EXPECT_EQ(r.entries(), std::vector<std::string>{"p.asm"});
 }
 
 } // namespace

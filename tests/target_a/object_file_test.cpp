@@ -1,11 +1,13 @@
 // The S-record object file, byte for byte: record splitting, flush points,
-// the end record, the wrap at $FFFF, and a failing disk.
+// the end record, the wrap at $FFFF, and a failed write.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#include <cctype>
 
 #include "e2e.h"
 #include "expect.h"
 #include "harness.h"
+#include "live_run.h"
 
 namespace {
 
@@ -163,40 +165,71 @@ TEST(ObjectFile, LongRunsAcrossTheWrapLoadCleanly) {
     EXPECT_EQ(image.memory[(0xFF05 + 21 * 13) & 0xFFFF], 0xCE);
 }
 
-class WriteFailure : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        struct stat st;
-        if (stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
-    }
+// A run whose writes fail past a file size limit, as on a full disk: what it
+// printed and every name left in its folder.
+struct limited_run {
+    int status = -1;
+    std::string out;
+    std::string err;
+    std::vector<std::string> left;
 };
 
-// The failure is reported where it shows, before the cycle total and the
-// tables; the run stops with the fatal status.
-TEST_F(WriteFailure, AtTheLastFlushIsFatalBeforeTheTotals) {
-    e2e::outcome r = e2e::run({.sources = {{"p.asm", "start nop\n ldaa #1\n end start\n"}},
-                               .options = {"c", "s"},
-                               .links = {{"p.s19", "/dev/full"}}});
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.err.rfind("fatal:  perror: ", 0), 0u) << r.err;
-    std::vector<std::string> lines = harness::lines(r.out);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2] + "\n", expect::list(3, 3, {}, " end start"));
-    EXPECT_EQ(lines.back(), "Error writing object file");
-    EXPECT_EQ(r.out.find("Cycles Counted"), std::string::npos);
-    EXPECT_EQ(r.out.find("Number of errors"), std::string::npos);
-    EXPECT_EQ(r.out.find('\f'), std::string::npos);
+limited_run run_limited(const std::string &source, const std::vector<std::string> &options,
+                        long limit) {
+    harness::scratch_dir dir;
+    dir.write("p.asm", source);
+    std::vector<std::string> args{"p.asm", "-"};
+    args.insert(args.end(), options.begin(), options.end());
+    live::options opts;
+    opts.file_size_limit = limit;
+    live::run run(harness::program("asm-a"), args, dir.path(), opts);
+    limited_run r;
+    r.status = run.finish();
+    r.out = run.out();
+    r.err = run.err();
+    r.left = dir.entries();
+    return r;
 }
 
-TEST_F(WriteFailure, InTheMiddleOfPassTwoStopsThere) {
-    std::string source;
-    for (int i = 0; i < 4000; ++i)
-        source += " fill $ee,32\n";
-    e2e::outcome r = e2e::run(
-        {.sources = {{"p.asm", source}}, .options = {"nol"}, .links = {{"p.s19", "/dev/full"}}});
+// The object (122 bytes) is written only at the end: the failure is reported
+// there, before the cycle total and the tables, and leaves no object. The
+// limit holds for the file that takes standard error too, so it leaves room
+// for the error line.
+TEST(WriteFailure, AtTheLastFlushIsFatalBeforeTheTotals) {
+    limited_run r = run_limited("start nop\n ldaa #1\n fill $ee,40\n end start\n", {"c", "s"}, 64);
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out.find("Error writing object file\n"), r.out.size() - 26) << r.out;
-    EXPECT_EQ(r.out.find("Number of errors"), std::string::npos);
+    EXPECT_EQ(r.out, expect::assembling("p.asm") + expect::list(1, 0, {0x01}, "start nop", 2) +
+                         expect::list(2, 1, {0x86, 0x01}, " ldaa #1", 2) +
+                         expect::list(3, 3, expect::repeat(0xEE, 40), " fill $ee,40") +
+                         expect::list(4, 43, {}, " end start") + "Error writing object file\n");
+    EXPECT_EQ(r.err, "fatal:  perror: File too large\n");
+    EXPECT_EQ(r.left, std::vector<std::string>{"p.asm"});
+}
+
+// 4000 records of 76 bytes fill the stream's buffer many times over: the
+// first failed write stops the run at once, so the listing ends in the
+// middle of the source.
+TEST(WriteFailure, InTheMiddleOfPassTwoStopsThere) {
+    const int statements = 4000;
+    const long limit = 32768;
+    std::string source;
+    for (int i = 0; i < statements; ++i)
+        source += " fill $ee,32\n";
+    limited_run r = run_limited(source, {}, limit);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "fatal:  perror: File too large\n");
+    EXPECT_EQ(r.left, std::vector<std::string>{"p.asm"});
+    // Each listed statement starts a line with its number and a blank.
+    int listed = 0;
+    for (const std::string &l : harness::lines(r.out))
+        if (l.size() > 5 && l[4] == ' ' && std::isdigit(static_cast<unsigned char>(l[0]))) ++listed;
+    EXPECT_GT(listed * 76L, limit) << "a write failed before the limit was reached";
+    EXPECT_LT(listed, statements) << "the run went on to the end";
+    std::string listing;
+    for (int i = 1; i <= listed; ++i)
+        listing +=
+            expect::list(i, (32 * (i - 1)) & 0xFFFF, expect::repeat(0xEE, 32), " fill $ee,32");
+    EXPECT_EQ(r.out, expect::assembling("p.asm") + listing + "Error writing object file\n");
 }
 
 } // namespace

@@ -87,7 +87,8 @@ TEST_P(OperandShape, GivesTheClassMessages) {
                                 std::count_if(want.begin(), want.end(), [](const std::string &l) {
                                     return l.find("Error ->") != std::string::npos;
                                 })));
-        EXPECT_EQ(r.file("p.s19"), "");
+        EXPECT_EQ(r.entries(), std::vector<std::string>{"p.asm"})
+            << "a run with errors left a file";
     }
 }
 

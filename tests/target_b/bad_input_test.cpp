@@ -226,6 +226,14 @@ outcome check_run(const e2e::outcome &a, std::size_t line_count) {
     return o;
 }
 
+// Only a run without errors leaves an object, and then a sound one.
+void check_left(const e2e::outcome &a, const outcome &o) {
+    if (o.errors == 0)
+        srecord::checked(a.file("p.s19"));
+    else
+        EXPECT_EQ(a.entries(), std::vector<std::string>{"p.asm"});
+}
+
 // First every hostile operand after the mnemonic (pass 1 finds errors and
 // stops); then the lines pass 1 accepted, alone, so that pass 2 reads them.
 TEST(HostileOperands, AfterEveryMnemonic) {
@@ -245,11 +253,8 @@ TEST(HostileOperands, AfterEveryMnemonic) {
             text += l + "\n";
         e2e::outcome first = e2e::run("asm-b", text, {"nol"});
         outcome o = check_run(first, lines.size());
-        if (o.pass2) {
-            srecord::checked(first.file("p.s19"));
-            continue;
-        }
-        EXPECT_EQ(first.file("p.s19"), "");
+        check_left(first, o);
+        if (o.pass2) continue;
         std::string accepted;
         std::size_t kept = 0;
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -258,8 +263,9 @@ TEST(HostileOperands, AfterEveryMnemonic) {
             ++kept;
         }
         e2e::outcome second = e2e::run("asm-b", accepted, {"nol"});
-        EXPECT_TRUE(check_run(second, kept).pass2);
-        srecord::checked(second.file("p.s19"));
+        outcome again = check_run(second, kept);
+        EXPECT_TRUE(again.pass2);
+        check_left(second, again);
     }
 }
 

@@ -75,10 +75,8 @@ TEST(Encoder, UnknownClassStopsTheRun) {
     for (std::size_t i = 0; i < std::size(unknown); ++i)
         expected_out += "Error in Mnemonic table\n";
     EXPECT_EQ(dir.read("out"), expected_out);
-    std::vector<std::string> err_lines = harness::lines(dir.read("err"));
-    ASSERT_EQ(err_lines.size(), std::size(unknown));
-    for (const std::string &line : err_lines)
-        EXPECT_EQ(line.rfind("fatal:  perror: ", 0), 0u) << line;
+    // No system call failed, so no system error is printed.
+    EXPECT_EQ(dir.read("err"), "");
 }
 
 } // namespace

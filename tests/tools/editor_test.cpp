@@ -182,11 +182,15 @@ TEST_F(VimPlugin, KeepsOnlyDiagnosticsOfAListedSecondPass) {
 }
 
 // :make runs the plugin's makeprg: the current file first, the arguments of
-// :make after it, the listing off.
+// :make after it, the listing off. A run with errors leaves no object; a
+// clean current file gets its own.
 TEST_F(VimPlugin, MakeAssemblesTheCurrentFileWithTheArgumentsGiven) {
     EXPECT_EQ(quickfix("silent make! lib.asm\n", {"main.asm"}), pass2_unlisted);
-    EXPECT_TRUE(dir_.exists("main.s19"));
+    EXPECT_FALSE(dir_.exists("main.s19"));
     EXPECT_FALSE(dir_.exists("Fwd_refs"));
+    dir_.write("clean.asm", " nop\n");
+    EXPECT_EQ(quickfix("silent make!\n", {"clean.asm"}), std::vector<diagnostic>{});
+    EXPECT_TRUE(dir_.exists("clean.s19"));
 }
 
 TEST_F(VimPlugin, AsmBPluginReadsTargetBDiagnostics) {
@@ -317,7 +321,7 @@ TEST_F(VscodeMatcher, KeepsOnlyDiagnosticsOfAListedSecondPass) {
 }
 
 // The task as written: its command with its arguments in its folder, on the
-// current file one.asm.
+// current file one.asm, then on a clean one.
 TEST_F(VscodeMatcher, TaskAssemblesTheCurrentFile) {
     vscode_task task = read_task("asm-a", vars_);
     harness::run_result r = harness::run(build_dir() + "/" + task.command, task.args, task.cwd);
@@ -327,7 +331,17 @@ TEST_F(VscodeMatcher, TaskAssemblesTheCurrentFile) {
     EXPECT_EQ(match_all(task.matcher, r.out, &paths), expected);
     for (const std::string &p : paths)
         EXPECT_EQ(p, dir_.file("one.asm"));
-    EXPECT_TRUE(dir_.exists("one.s19"));
+    EXPECT_FALSE(dir_.exists("one.s19"));
+
+    // A clean current file gets its object in its own folder.
+    dir_.write("clean.asm", " nop\n");
+    vars_["fileBasename"] = "clean.asm";
+    vars_["file"] = dir_.file("clean.asm");
+    task = read_task("asm-a", vars_);
+    r = harness::run(build_dir() + "/" + task.command, task.args, task.cwd);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(match_all(task.matcher, r.out), std::vector<diagnostic>{});
+    EXPECT_TRUE(dir_.exists("clean.s19"));
 }
 
 // The asm-b task differs only in its program; both must stay in step.

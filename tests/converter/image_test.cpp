@@ -200,10 +200,9 @@ std::vector<image_case> other_end_record_cases() {
     return {
         {"S8WritesS2Data", dos_file({record(2, 0x012345, a16), record(2, 0x012365, b16), s8}),
          a16 + ff(16) + b16},
-        {"S7WritesS3Data",
-         dos_file({record(3, 0x00020010, b16), record(3, 0x00020000, a16), s7}), a16 + b16},
-        {"SecondS7WritesFromZero", dos_file({record(3, 0x0100, a16), s7, s7}),
-         a16 + ff(256) + a16},
+        {"S7WritesS3Data", dos_file({record(3, 0x00020010, b16), record(3, 0x00020000, a16), s7}),
+         a16 + b16},
+        {"SecondS7WritesFromZero", dos_file({record(3, 0x0100, a16), s7, s7}), a16 + ff(256) + a16},
         {"S8ThenS9EachWrite", dos_file({record(1, 0x0010, a16), s8, end_record}),
          a16 + ff(16) + a16},
         {"RecordsAfterLastS8", dos_file({record(2, 0x1000, a16), s8, record(2, 0x1010, b16)}),

@@ -70,7 +70,7 @@ std::vector<std::string> listing_lines(const std::string &out);
 struct e2e_case {
     const char *name;
     job run;
-    std::string out; // exact standard output; "@PROG@" stands for the program's path
+    std::string out;      // exact standard output; "@PROG@" stands for the program's path
     std::string err = {}; // exact standard error
     int status = 0;
     // The files the run must leave besides its inputs, which must stay as

@@ -41,20 +41,14 @@ const std::string lossy_out = "Warning:  1 data record(s) after the last S9 reco
 
 // An earlier image, dated long ago: a failed run must leave both as they are.
 const std::string earlier = "earlier image\n";
-constexpr time_t earlier_time = 1000000000;
 constexpr int temporary_wait_ms = 30000;
 
 void plant_earlier(const harness::scratch_dir &dir, const std::string &name) {
-    dir.write(name, earlier);
-    timespec times[2] = {{earlier_time, 0}, {earlier_time, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, dir.file(name).c_str(), times, 0), 0);
+    dir.write_earlier(name, earlier);
 }
 
 void expect_earlier_time(const harness::scratch_dir &dir, const std::string &name) {
-    struct stat st;
-    ASSERT_EQ(lstat(dir.file(name).c_str(), &st), 0) << name;
-    EXPECT_EQ(st.st_mtim.tv_sec, earlier_time) << name;
-    EXPECT_EQ(st.st_mtim.tv_nsec, 0) << name;
+    EXPECT_TRUE(dir.keeps_earlier_date(name)) << name;
 }
 
 // Everything below root: a file as its bytes, a link as "-> target", a

@@ -23,22 +23,16 @@ using srecord::run_of;
 using srecord::s1;
 using srecord::s9;
 
-// An object left by an earlier run, with a time stamp long past, which a
-// failed run must leave exactly as it was.
+// An object left by an earlier run, which a failed run must leave exactly as
+// it was.
 const std::string earlier_object = "S9030000FC\r\n";
-constexpr time_t earlier_time = 1000000000;
 
 void plant_earlier_object(const harness::scratch_dir &dir, const std::string &name) {
-    dir.write(name, earlier_object);
-    timespec times[2] = {{earlier_time, 0}, {earlier_time, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, dir.file(name).c_str(), times, 0), 0);
+    dir.write_earlier(name, earlier_object);
 }
 
 void expect_earlier_object(const harness::scratch_dir &dir, const std::string &name) {
-    struct stat info;
-    ASSERT_EQ(lstat(dir.file(name).c_str(), &info), 0) << name << " is gone";
-    EXPECT_TRUE(S_ISREG(info.st_mode));
-    EXPECT_EQ(info.st_mtim.tv_sec, earlier_time) << name << " was touched";
+    EXPECT_TRUE(dir.keeps_earlier_date(name)) << name << " was touched";
     EXPECT_EQ(dir.read(name), earlier_object);
 }
 

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -62,6 +64,26 @@ std::string scratch_dir::read(const std::string &name) const {
 bool scratch_dir::exists(const std::string &name) const {
     struct stat st;
     return lstat(file(name).c_str(), &st) == 0;
+}
+
+namespace {
+
+// Far enough in the past that no run of a test can give a file this date.
+std::filesystem::file_time_type earlier_date() {
+    return std::filesystem::file_time_type(std::chrono::hours(24 * 365 * 20));
+}
+
+} // namespace
+
+void scratch_dir::write_earlier(const std::string &name, const std::string &bytes) const {
+    write(name, bytes);
+    std::filesystem::last_write_time(file(name), earlier_date());
+}
+
+bool scratch_dir::keeps_earlier_date(const std::string &name) const {
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::symlink_status(file(name), error)) &&
+           std::filesystem::last_write_time(file(name), error) == earlier_date();
 }
 
 std::vector<std::string> scratch_dir::entries() const {

@@ -27,6 +27,11 @@ class scratch_dir {
     void write(const std::string &name, const std::string &bytes) const;
     std::string read(const std::string &name) const;
     bool exists(const std::string &name) const;
+    // A file from an earlier run, dated long ago, so that a test can tell
+    // whether a later run touched it: keeps_earlier_date is true while the
+    // file is there, a regular file, and still carries that date.
+    void write_earlier(const std::string &name, const std::string &bytes) const;
+    bool keeps_earlier_date(const std::string &name) const;
     std::vector<std::string> entries() const; // sorted names in the folder
 
   private:

@@ -27,9 +27,7 @@ void get_main_file_name(const char *source, std::string &dest) {
         std::printf("get_main_file_name: Error: No filename.\n");
         return;
     }
-    const char *own = source;
-    for (const char *p = source; *p; ++p)
-        if (*p == '/' || *p == '\\') own = p + 1;
+    const char *own = source + platform::folder_length(source);
     std::size_t kept = std::strcspn(own, ".");
     if (kept == 0) {
         dest = source;

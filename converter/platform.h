@@ -1,5 +1,5 @@
 // The few system services srec-bin uses. Nothing else in the converter knows
-// the system: a port supplies its own platform_*.cpp beside the POSIX one.
+// the system: each system has its own platform_*.cpp (POSIX, Windows).
 #pragma once
 
 #include <cstddef>
@@ -22,11 +22,16 @@ inline bool operator<(const file_identity &a, const file_identity &b) {
     return a.volume != b.volume ? a.volume < b.volume : a.index < b.index;
 }
 
+// The length of the folder part of name, up to and including its last '/' or
+// '\' (or, on Windows, a drive's "C:"); the file's own name follows it.
+std::size_t folder_length(const std::string &name);
+
 // The identity of the file that name leads to, links followed, and whether it
 // is a folder; false when nothing is there.
 bool identify(const char *name, file_identity &identity, bool &folder);
 
-// An existing file opened for reading; a folder is refused.
+// An existing file opened for reading; a folder is refused. no_file on a
+// failure.
 file_handle open_for_reading(const char *name);
 
 // The number of bytes read, 0 at the end, -1 on a read error.

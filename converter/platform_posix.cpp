@@ -71,6 +71,10 @@ std::uint64_t next_random() {
 
 } // namespace
 
+std::size_t folder_length(const std::string &name) {
+    return name.find_last_of("/\\") + 1; // 0 without a separator
+}
+
 bool identify(const char *name, file_identity &identity, bool &folder) {
     struct stat st;
     if (stat(name, &st) != 0) return false;

@@ -81,7 +81,7 @@ struct ref_link {
 
 // A source as pass 1 opened and read it, for pass 2 to find it unchanged.
 struct source_record {
-    file_identity identity;
+    platform::file_identity identity;
     std::int64_t lines = 0;
 };
 
@@ -151,15 +151,14 @@ struct assembler_state {
     // The object file and its pending S1 record (emission.cpp).
     out_stream object;               // the .s19 file
     std::string object_name;         // named after the first source
-    std::string object_folder;       // its folder, "" or ending in a separator
-    std::string object_temporary;    // written there, renamed at the end
     int rec_count = 0;               // bytes in rec_bytes
     std::uint8_t rec_bytes[32] = {}; // data of the pending S1 record
     std::uint16_t rec_address = 0;   // load address of rec_bytes[0]
 
     // The forward-reference file (forward_refs.cpp): written in pass 1,
     // read back in pass 2 one record ahead.
-    int fwd_handle = -1;             // nameless file: nothing is left behind
+    // Private to the run: nothing is left behind.
+    platform::file_handle fwd_handle = platform::no_file;
     out_stream fwd_out;              // pass-1 records, buffered
     std::size_t fwd_in_pos = 0;      // next unread byte of fwd_in
     std::size_t fwd_in_len = 0;      // bytes of fwd_in filled

@@ -13,14 +13,12 @@ namespace {
 // its own name is cut at the first '.', unless it starts with one.
 void build_object_name() {
     std::string arg = state.arg_list[1];
-    std::size_t slash = arg.find_last_of("/\\");
-    std::size_t own = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t own = platform::folder_length(arg);
     std::string stem = arg.substr(own);
     if (stem.empty()) diag_fatal("Can't create object file");
     if (stem[0] != '.') stem = stem.substr(0, stem.find('.'));
     if (stem.size() >= 76) diag_fatal("First file name too long");
-    state.object_folder = arg.substr(0, own);
-    state.object_name = state.object_folder + stem + ".s19";
+    state.object_name = arg.substr(0, own) + stem + ".s19";
 }
 
 // The object is written to a new file beside it and renamed onto its name
@@ -30,24 +28,21 @@ void build_object_name() {
 // A name that is one of the sources (also through a link) is never touched.
 void create_object_file() {
     const char *name = state.object_name.c_str();
-    file_identity object_id;
+    platform::file_identity object_id;
     bool is_directory = false;
-    if (identify_named_file(name, object_id, is_directory)) {
+    if (platform::identify(name, object_id, is_directory)) {
         if (is_directory) diag_fatal("Can't create object file", EISDIR);
         for (int i = 1; i <= state.source_count; ++i) {
-            file_identity source_id;
+            platform::file_identity source_id;
             bool source_is_directory;
-            if (identify_named_file(state.arg_list[i], source_id, source_is_directory) &&
-                same_file(source_id, object_id))
+            if (platform::identify(state.arg_list[i], source_id, source_is_directory) &&
+                platform::same_file(source_id, object_id))
                 diag_fatal("Can't create object file", EEXIST);
         }
     }
-    int fd = create_pending_output(state.object_folder, state.object_temporary);
-    if (fd < 0) {
-        state.object_temporary.clear();
-        diag_fatal("Can't create object file", errno);
-    }
-    state.object.attach(fd);
+    platform::file_handle file = platform::create_temporary(state.object_name);
+    if (file == platform::no_file) diag_fatal("Can't create object file", errno);
+    state.object.attach(file);
 }
 
 void check_object() {
@@ -117,16 +112,12 @@ void write_end_record() {
         discard_object_file();
         diag_fatal("Error writing object file", state.object.error());
     }
-    if (!commit_pending_output(state.object_temporary, state.object_name)) {
-        state.object_temporary.clear();
+    // A failed rename leaves the temporary to discard_object_file.
+    if (!platform::rename_temporary(state.object_name))
         diag_fatal("Error writing object file", errno);
-    }
-    state.object_temporary.clear();
 }
 
 void discard_object_file() {
     state.object.discard();
-    if (state.object_temporary.empty()) return;
-    discard_pending_output(state.object_temporary);
-    state.object_temporary.clear();
+    platform::remove_temporary();
 }

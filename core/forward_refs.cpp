@@ -2,8 +2,8 @@
 // defined as (file number, line number); pass 2 reads the notes back in order
 // so the same lines take the same long forms.
 //
-// The file gets a unique name and loses it at once: runs in one folder never
-// share it, and no stop, however abrupt, leaves it behind.
+// The file belongs to the run alone: runs in one folder never share it, and
+// no stop, however abrupt, leaves it behind.
 #include <cerrno>
 
 #include "assembler.h"
@@ -22,7 +22,8 @@ int get_u32(std::uint32_t &v) {
     unsigned char bytes[4];
     for (unsigned char &b : bytes) {
         if (state.fwd_in_pos == state.fwd_in_len) {
-            long n = read_file(state.fwd_handle, state.fwd_in, sizeof state.fwd_in);
+            std::ptrdiff_t n =
+                platform::read_some(state.fwd_handle, state.fwd_in, sizeof state.fwd_in);
             if (n < 0) return -1;
             if (n == 0) return 0;
             state.fwd_in_pos = 0;
@@ -52,10 +53,10 @@ void load_record(const char *first_failure, const char *second_failure) {
 } // namespace
 
 void open_fwd_file() {
-    int fd = create_private_file();
-    if (fd < 0) diag_fatal("Can't create temp file", errno);
-    state.fwd_handle = fd;
-    state.fwd_out.attach(fd);
+    platform::file_handle file = platform::create_private_file();
+    if (file == platform::no_file) diag_fatal("Can't create temp file", errno);
+    state.fwd_handle = file;
+    state.fwd_out.attach(file);
 }
 
 void record_fwd_ref() {
@@ -72,8 +73,9 @@ void rewind_fwd_file() {
     state.fwd_next_line = 0;
     if (!state.fwd_out.flush())
         diag_fatal("Unable4 to write to forward ref file", state.fwd_out.error());
-    state.fwd_out.attach(-1);
-    if (!rewind_file(state.fwd_handle)) diag_fatal("Unable1 to read forward ref file", errno);
+    state.fwd_out.attach(platform::no_file);
+    if (!platform::rewind_file(state.fwd_handle))
+        diag_fatal("Unable1 to read forward ref file", errno);
     state.fwd_in_pos = state.fwd_in_len = 0;
     load_record("Unable2 to read forward ref file", "Unable3 to read forward ref file");
 }
@@ -89,7 +91,7 @@ bool take_due_fwd_ref() {
 }
 
 void remove_fwd_file() {
-    state.fwd_out.attach(-1);
-    if (state.fwd_handle >= 0) close_file(state.fwd_handle);
-    state.fwd_handle = -1;
+    state.fwd_out.attach(platform::no_file);
+    if (state.fwd_handle != platform::no_file) platform::close_file(state.fwd_handle);
+    state.fwd_handle = platform::no_file;
 }

@@ -2,6 +2,6 @@
 #include "platform.h"
 
 int main(int argc, char **argv) {
-    if (!prepare_process()) return 255;
+    if (!platform::set_up_process()) return 255;
     return assemble_main(argc, argv, PROGRAM_NAME);
 }

@@ -2,8 +2,6 @@
 
 #include <cerrno>
 
-#include "platform.h"
-
 char *format_hex(char *p, std::uint32_t value, int digits, bool upper) {
     const char *set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
@@ -32,11 +30,17 @@ char *format_dec(char *p, std::int64_t value, int min_digits, int width) {
     return p;
 }
 
-void out_stream::attach(int fd) {
-    fd_ = fd;
+void out_stream::attach(platform::file_handle file) {
+    file_ = file;
+    standard_ = false;
     failed_ = false;
     error_ = 0;
     len_ = 0;
+}
+
+void out_stream::attach_standard(platform::file_handle stream) {
+    attach(stream);
+    standard_ = true;
 }
 
 void out_stream::note_failure() {
@@ -45,21 +49,24 @@ void out_stream::note_failure() {
 }
 
 bool out_stream::flush() {
-    if (len_ > 0 && fd_ >= 0 && !write_file(fd_, buf_, len_)) note_failure();
+    if (len_ > 0 && file_ != platform::no_file &&
+        !(standard_ ? platform::write_text(file_, buf_, len_)
+                    : platform::write_all(file_, buf_, len_)))
+        note_failure();
     len_ = 0;
     return !failed_;
 }
 
 bool out_stream::close() {
     flush();
-    if (fd_ > 2 && !close_file(fd_)) note_failure();
-    fd_ = -1;
+    if (file_ != platform::no_file && !standard_ && !platform::close_file(file_)) note_failure();
+    file_ = platform::no_file;
     return !failed_;
 }
 
 void out_stream::discard() {
-    if (fd_ > 2) close_file(fd_);
-    fd_ = -1;
+    if (file_ != platform::no_file && !standard_) platform::close_file(file_);
+    file_ = platform::no_file;
     len_ = 0;
 }
 

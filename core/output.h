@@ -1,10 +1,12 @@
-// A buffered byte stream on a file descriptor with formatting helpers that
-// need no printf: the listing is most of the work, so it is built in place.
+// A buffered byte stream on an open file with formatting helpers that need
+// no printf: the listing is most of the work, so it is built in place.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "platform.h"
 
 // Formatting in place, for text built straight into a stream's buffer; each
 // gives the position after what it wrote.
@@ -19,12 +21,17 @@ class out_stream {
   public:
     static constexpr std::size_t capacity = 1 << 16;
 
-    void attach(int fd);
+    // A file of the run's own: its bytes go out as given, and close()
+    // closes it.
+    void attach(platform::file_handle file);
+    // A standard stream: text whose line feeds become the system's line end,
+    // never closed here.
+    void attach_standard(platform::file_handle stream);
     // Writes what is buffered; false if any write so far has failed.
     bool flush();
     // Flushes and closes; false if any write failed (also at this last flush).
     bool close();
-    // Forgets the buffer and the descriptor without writing.
+    // Forgets the buffer and the file without writing.
     void discard();
     bool failed() const { return failed_; }
     // The system's error number of the first failed write, 0 when none failed.
@@ -54,7 +61,8 @@ class out_stream {
   private:
     void note_failure();
 
-    int fd_ = -1;
+    platform::file_handle file_ = platform::no_file;
+    bool standard_ = false;
     bool failed_ = false;
     int error_ = 0;
     std::size_t len_ = 0;

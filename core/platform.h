@@ -1,63 +1,97 @@
-// The assemblers' one contact with the operating system: files by name and
-// by handle, the temporaries that outputs are written to, and the process's
-// standard streams and signals. Nothing else in the core names a system call.
+// The few system services the assemblers use: files by name and by handle,
+// the temporary the object is written to, and the process's standard streams
+// and signals. Nothing else in the core knows the system: each system has its
+// own platform_*.cpp (POSIX, Windows).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// What tells one file from another, and one state of a file from a later one.
+namespace platform {
+
+// An open file; no_file where none could be opened.
+using file_handle = std::intptr_t;
+constexpr file_handle no_file = -1;
+
+// What tells one file from another (volume and index: two names that lead to
+// one file, through links of any kind, give the same), and one state of a
+// file from a later one (size and time of the last change).
 struct file_identity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
     std::uint64_t size = 0;
     std::int64_t modified_ns = 0;
 };
 
 inline bool same_file(const file_identity &a, const file_identity &b) {
-    return a.device == b.device && a.inode == b.inode;
+    return a.volume == b.volume && a.index == b.index;
 }
 inline bool same_file_state(const file_identity &a, const file_identity &b) {
     return same_file(a, b) && a.size == b.size && a.modified_ns == b.modified_ns;
 }
 
-// Opens an existing regular file for reading without ever blocking (a FIFO
-// with no writer must not hang the run); -1 when the name cannot be opened or
-// names something else.
-int open_regular_file(const char *name, file_identity &identity);
-// False when the system cannot tell.
-bool identify_open_file(int handle, file_identity &identity);
-// Through links; false when the name leads to nothing.
-bool identify_named_file(const char *name, file_identity &identity, bool &is_directory);
+// The length of the folder part of name, up to and including its last '/' or
+// '\' (or, on Windows, a drive's "C:"); the file's own name follows it.
+std::size_t folder_length(const std::string &name);
 
-// Up to size bytes; 0 at the end, -1 on a failure with errno set.
-long read_file(int handle, void *buffer, std::size_t size);
-// All of the bytes; false on a failure with errno set.
-bool write_file(int handle, const void *data, std::size_t size);
-bool rewind_file(int handle);
-// False when the system reports an error, such as a delayed write failing.
-bool close_file(int handle);
+// An existing regular file opened for reading without ever blocking (a FIFO
+// with no writer must not hang the run), and its identity; no_file when the
+// name cannot be opened or names anything else.
+file_handle open_for_reading(const char *name, file_identity &identity);
 
-// A file for the run alone, in the current folder and without a name, so no
-// stop, however abrupt, leaves it behind; -1 on a failure.
-int create_private_file();
+// The identity of an open file; false when the system cannot tell.
+bool identify_open_file(file_handle file, file_identity &identity);
 
-// A new file in folder ("" for the current one) under a hidden name of its
-// own, with the permissions a newly created file gets; it is the pending
-// output until release_pending_output, and removed if a signal ends the run.
-// -1 on a failure, with errno set.
-int create_pending_output(const std::string &folder, std::string &temporary);
-// Renames the pending output onto name, replacing what is there (a link is
-// replaced, not followed); false on a failure with errno set.
-bool commit_pending_output(const std::string &temporary, const std::string &name);
-// Removes the pending output.
-void discard_pending_output(const std::string &temporary);
+// The identity of the file that name leads to, links followed, and whether it
+// is a folder; false when nothing is there.
+bool identify(const char *name, file_identity &identity, bool &folder);
 
-// Makes sure the standard streams are open (a closed one would hand its
-// number to the first file opened), ignores SIGPIPE so that a closed listing
-// pipe cannot cost the object file and SIGXFSZ so that a file size limit is
-// a failed write, and lets SIGINT, SIGTERM and SIGHUP remove the pending
-// output before they end the process. False when the streams cannot be set
-// up.
-bool prepare_process();
+// The number of bytes read, 0 at the end, -1 on a read error with errno set.
+std::ptrdiff_t read_some(file_handle file, void *buffer, std::size_t size);
+
+// All of the bytes or false, with errno telling why.
+bool write_all(file_handle file, const void *bytes, std::size_t size);
+
+// Text for a person, as write_all, except that each line feed goes out as the
+// system's line end (CR LF on Windows).
+bool write_text(file_handle file, const void *text, std::size_t size);
+
+bool rewind_file(file_handle file);
+
+// False when the system reports that written data may be lost.
+bool close_file(file_handle file);
+
+// The process's standard output and standard error, which the program never
+// closes.
+file_handle standard_output();
+file_handle standard_error();
+
+// A file for reading and writing that belongs to this run alone, in the
+// current folder; the system removes it when it is closed or the process
+// ends, however abruptly, so it is never left behind. no_file on a failure,
+// with errno set.
+file_handle create_private_file();
+
+// A new, empty file made for writing in the folder of name, under a hidden
+// name of its own that is sure not to exist yet, with the permissions of any
+// newly created file. There is at most one such temporary at a time; until it
+// is renamed or removed, a stop by a signal removes it (set_up_process).
+// no_file on a failure, with errno set.
+file_handle create_temporary(const std::string &name);
+
+// Puts the (closed) temporary in the place of name, replacing what is there,
+// a link included, without following it; false with errno telling why.
+bool rename_temporary(const std::string &name);
+
+// Removes the temporary, if there is one.
+void remove_temporary();
+
+// Called first in main: no standard stream is left closed (a closed one would
+// hand its number to the first file opened), a closed listing pipe or the
+// file-size limit is a failed write rather than death, and an interrupt,
+// termination or hang-up removes the temporary before it stops the program as
+// usual. False when the standard streams cannot be made safe.
+bool set_up_process();
+
+} // namespace platform

@@ -1,97 +1,112 @@
-// The POSIX side of the platform layer.
+// The system services of platform.h on POSIX systems.
 #include "platform.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <string>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
 
 namespace {
 
 file_identity identity_of(const struct stat &info) {
     file_identity id;
-    id.device = static_cast<std::uint64_t>(info.st_dev);
-    id.inode = static_cast<std::uint64_t>(info.st_ino);
+    id.volume = static_cast<std::uint64_t>(info.st_dev);
+    id.index = static_cast<std::uint64_t>(info.st_ino);
     id.size = static_cast<std::uint64_t>(info.st_size);
     id.modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
                      static_cast<std::int64_t>(info.st_mtim.tv_nsec);
     return id;
 }
 
-// The pending output's name for the signal handlers, which may only read a
-// buffer that is complete whenever the flag says so.
-char pending_name[4096];
-volatile std::sig_atomic_t pending_set = 0;
+// The temporary's name lives in a static buffer, so that a signal handler
+// can remove it with one async-signal-safe call.
+char temporary_name[PATH_MAX];
+volatile sig_atomic_t temporary_made = 0;
 
-void remember_pending(const std::string &name) {
-    pending_set = 0;
-    if (name.size() >= sizeof pending_name) return;
-    std::memcpy(pending_name, name.c_str(), name.size() + 1);
-    pending_set = 1;
-}
+constexpr int stopping_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
-constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP};
+// Holds the stopping signals back while a file is made, renamed or removed,
+// so that the handler never sees the temporary half recorded and no stop
+// leaves the private file with its name.
+class signals_held {
+  public:
+    signals_held() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int sig : stopping_signals)
+            sigaddset(&held, sig);
+        sigprocmask(SIG_BLOCK, &held, &saved_);
+    }
+    ~signals_held() {
+        int error = errno;
+        sigprocmask(SIG_SETMASK, &saved_, nullptr);
+        errno = error;
+    }
+    signals_held(const signals_held &) = delete;
+    signals_held &operator=(const signals_held &) = delete;
 
-// Holds off the signals that end a run while a file is made and noted.
-void hold_signals(sigset_t &before) {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int signal_number : cleanup_signals)
-        sigaddset(&held, signal_number);
-    ::sigprocmask(SIG_BLOCK, &held, &before);
-}
+  private:
+    sigset_t saved_;
+};
 
-extern "C" void remove_pending_and_die(int signal_number) {
-    if (pending_set) ::unlink(pending_name);
-    // The default action, so that make and the shell see how the run ended.
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
+extern "C" void remove_temporary_and_stop(int sig) {
+    if (temporary_made) unlink(temporary_name);
+    // The action is back to its default (SA_RESETHAND): the program stops by
+    // this signal, as make and the shell expect to see.
+    raise(sig);
 }
 
 } // namespace
 
-int open_regular_file(const char *name, file_identity &identity) {
-    int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
+std::size_t folder_length(const std::string &name) {
+    return name.find_last_of("/\\") + 1; // 0 without a separator
+}
+
+file_handle open_for_reading(const char *name, file_identity &identity) {
+    int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return no_file;
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -1;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return no_file;
     }
     identity = identity_of(info);
     return fd;
 }
 
-bool identify_open_file(int handle, file_identity &identity) {
+bool identify_open_file(file_handle file, file_identity &identity) {
     struct stat info;
-    if (::fstat(handle, &info) != 0) return false;
+    if (fstat(static_cast<int>(file), &info) != 0) return false;
     identity = identity_of(info);
     return true;
 }
 
-bool identify_named_file(const char *name, file_identity &identity, bool &is_directory) {
+bool identify(const char *name, file_identity &identity, bool &folder) {
     struct stat info;
-    if (::stat(name, &info) != 0) return false;
+    if (stat(name, &info) != 0) return false;
     identity = identity_of(info);
-    is_directory = S_ISDIR(info.st_mode);
+    folder = S_ISDIR(info.st_mode);
     return true;
 }
 
-long read_file(int handle, void *buffer, std::size_t size) {
+std::ptrdiff_t read_some(file_handle file, void *buffer, std::size_t size) {
     for (;;) {
-        ssize_t n = ::read(handle, buffer, size);
-        if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+        ssize_t n = read(static_cast<int>(file), buffer, size);
+        if (n >= 0 || errno != EINTR) return n;
     }
 }
 
-bool write_file(int handle, const void *data, std::size_t size) {
-    const char *p = static_cast<const char *>(data);
+bool write_all(file_handle file, const void *bytes, std::size_t size) {
+    const char *p = static_cast<const char *>(bytes);
     while (size > 0) {
-        ssize_t n = ::write(handle, p, size);
+        ssize_t n = write(static_cast<int>(file), p, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = ENOSPC;
@@ -103,78 +118,103 @@ bool write_file(int handle, const void *data, std::size_t size) {
     return true;
 }
 
-bool rewind_file(int handle) {
-    return ::lseek(handle, 0, SEEK_SET) == 0;
+bool write_text(file_handle file, const void *text, std::size_t size) {
+    return write_all(file, text, size);
 }
 
-bool close_file(int handle) {
-    return ::close(handle) == 0;
+bool rewind_file(file_handle file) {
+    return lseek(static_cast<int>(file), 0, SEEK_SET) == 0;
 }
 
-int create_private_file() {
-    sigset_t before;
-    hold_signals(before);
+bool close_file(file_handle file) {
+    return close(static_cast<int>(file)) == 0;
+}
+
+file_handle standard_output() {
+    return STDOUT_FILENO;
+}
+
+file_handle standard_error() {
+    return STDERR_FILENO;
+}
+
+file_handle create_private_file() {
+    // The file loses its name at once, so only the open handle keeps it.
+    signals_held held;
     char name[] = "Fwd_refsXXXXXX";
-    int fd = ::mkstemp(name);
-    if (fd >= 0) ::unlink(name);
-    int error = errno;
-    ::sigprocmask(SIG_SETMASK, &before, nullptr);
-    errno = error;
+    int fd = mkstemp(name);
+    if (fd >= 0) unlink(name);
     return fd;
 }
 
-int create_pending_output(const std::string &folder, std::string &temporary) {
-    // An interrupted run must never leave the file behind, nor remove
-    // another run's file of that name.
-    sigset_t before;
-    hold_signals(before);
+file_handle create_temporary(const std::string &name) {
+    // Hidden, and with neither ".s19" nor ".bin" in it, so that no pattern
+    // for sources, objects or images picks it up.
+    static const char prefix[] = ".asm-";
+    std::size_t folder = name.rfind('/') + 1; // 0 without a '/'
+    std::string own_part = prefix + std::to_string(getpid()) + "-";
+    // Room for the counter's digits and the terminating NUL.
+    if (folder + own_part.size() + 12 > sizeof temporary_name) {
+        errno = ENAMETOOLONG;
+        return no_file;
+    }
+    signals_held held;
+    char *p = temporary_name;
+    std::memcpy(p, name.data(), folder);
+    p += folder;
+    std::memcpy(p, own_part.data(), own_part.size());
+    p += own_part.size();
     // The process number makes the name unique among the runs of a machine;
     // the counter steps past files that an ended run of the same number left.
     static unsigned serial = 0;
-    int fd = -1;
-    for (int attempt = 0; attempt < 1000 && fd < 0; ++attempt) {
-        temporary = folder + ".asm-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::string digits = std::to_string(serial++);
+        std::memcpy(p, digits.c_str(), digits.size() + 1);
+        // 0666: the umask then gives it the permissions of any new file.
+        int fd = open(temporary_name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            temporary_made = 1;
+            return fd;
+        }
+        if (errno != EEXIST) break;
     }
-    int error = errno;
-    if (fd >= 0) remember_pending(temporary);
-    ::sigprocmask(SIG_SETMASK, &before, nullptr);
-    errno = error;
-    return fd;
+    return no_file;
 }
 
-bool commit_pending_output(const std::string &temporary, const std::string &name) {
-    bool ok = ::rename(temporary.c_str(), name.c_str()) == 0;
-    int error = errno;
-    if (!ok) ::unlink(temporary.c_str());
-    pending_set = 0;
-    errno = error;
-    return ok;
+bool rename_temporary(const std::string &name) {
+    signals_held held;
+    if (rename(temporary_name, name.c_str()) != 0) return false;
+    temporary_made = 0;
+    return true;
 }
 
-void discard_pending_output(const std::string &temporary) {
-    ::unlink(temporary.c_str());
-    pending_set = 0;
+void remove_temporary() {
+    signals_held held;
+    if (temporary_made) unlink(temporary_name);
+    temporary_made = 0;
 }
 
-bool prepare_process() {
-    std::signal(SIGPIPE, SIG_IGN);
+bool set_up_process() {
+    signal(SIGPIPE, SIG_IGN);
     // Past a file size limit a write fails and the run stops cleanly,
     // instead of the signal ending it with the temporary left behind.
-    std::signal(SIGXFSZ, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
     for (int fd = 0; fd <= 2; ++fd)
-        if (::fcntl(fd, F_GETFD) < 0 && ::open("/dev/null", O_RDWR) != fd) return false;
-    for (int signal_number : cleanup_signals) {
-        struct sigaction action = {};
-        action.sa_handler = remove_pending_and_die;
-        sigemptyset(&action.sa_mask);
-        // A signal ignored when the run started (nohup, a background job)
-        // stays ignored.
-        struct sigaction before;
-        if (::sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
-            continue;
-        ::sigaction(signal_number, &action, nullptr);
+        if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", O_RDWR) != fd) return false;
+    struct sigaction action {};
+    action.sa_handler = remove_temporary_and_stop;
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
+    sigemptyset(&action.sa_mask);
+    for (int sig : stopping_signals)
+        sigaddset(&action.sa_mask, sig);
+    for (int sig : stopping_signals) {
+        // A signal ignored by whoever started the program (nohup, a
+        // background job) stays ignored.
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+            sigaction(sig, &action, nullptr);
     }
     return true;
 }
+
+} // namespace platform

@@ -43,7 +43,7 @@ int next_source_byte() {
     for (;;) {
         if (r.at_end) return -1;
         if (r.pos == r.len) {
-            long n = read_file(r.fd, r.buf, sizeof r.buf);
+            std::ptrdiff_t n = platform::read_some(r.file, r.buf, sizeof r.buf);
             // A source cut short would assemble into a short object.
             if (n < 0) diag_fatal("Error reading source file", errno);
             if (n == 0) {
@@ -74,24 +74,24 @@ std::size_t skip_rest_of_line() {
 
 } // namespace
 
-bool open_source(const char *name, file_identity &identity) {
-    int fd = open_regular_file(name, identity);
-    if (fd < 0) return false;
+bool open_source(const char *name, platform::file_identity &identity) {
+    platform::file_handle file = platform::open_for_reading(name, identity);
+    if (file == platform::no_file) return false;
     source_reader &r = state.source;
-    r.fd = fd;
+    r.file = file;
     r.pos = r.len = 0;
     r.at_end = false;
     r.line_too_long = false;
     return true;
 }
 
-bool identify_source(file_identity &identity) {
-    return identify_open_file(state.source.fd, identity);
+bool identify_source(platform::file_identity &identity) {
+    return platform::identify_open_file(state.source.file, identity);
 }
 
 void close_source() {
-    if (state.source.fd >= 0) close_file(state.source.fd);
-    state.source.fd = -1;
+    if (state.source.file != platform::no_file) platform::close_file(state.source.file);
+    state.source.file = platform::no_file;
 }
 
 // Reads one physical line into src_line without its line feed: at most 511

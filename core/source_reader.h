@@ -7,7 +7,8 @@
 #include "platform.h"
 
 struct source_reader {
-    int fd = -1;         // the open source, -1 between files
+    // The open source, no_file between files.
+    platform::file_handle file = platform::no_file;
     std::size_t pos = 0; // next unread byte of buf
     std::size_t len = 0; // bytes of buf filled by the last read
     bool at_end = false; // end of file or 0x1A seen
@@ -17,9 +18,9 @@ struct source_reader {
 };
 
 // False when the name cannot be opened or is not a regular file.
-bool open_source(const char *name, file_identity &identity);
+bool open_source(const char *name, platform::file_identity &identity);
 // The open source as it is now; false when the system cannot tell.
-bool identify_source(file_identity &identity);
+bool identify_source(platform::file_identity &identity);
 void close_source();
 // Reads the next line into src_line; false when the file has nothing more.
 // A read error is a fatal stop.

@@ -15,8 +15,9 @@ Cases:
 With --against REV, the committed tree of REV is built beside the working
 tree (bench/revision.py) and every case of the three programs runs on both,
 old and new in turn, so that both see the same machine at the same time; the
-table then gives the medians of both and the ratios new/old of time and of
-peak memory. The bars above are not checked in that mode.
+table then gives the medians of both and the ratios new/old of processor
+time, of wall time and of peak memory. The bars above are not checked in
+that mode.
 """
 
 import argparse
@@ -53,6 +54,18 @@ def seconds_of(cmd, cwd):
         start = time.perf_counter()
         subprocess.run(cmd, cwd=cwd, stdout=null, stderr=null)
         return time.perf_counter() - start
+
+
+def cpu_and_wall_seconds(cmd, cwd):
+    """User plus system time of the child alone, and the wall time: on a
+    machine that others share, the processor time is the steadier measure."""
+    with open(os.devnull, "wb") as null:
+        start = time.perf_counter()
+        child = subprocess.Popen(cmd, cwd=cwd, stdout=null, stderr=null)
+        _, _, usage = os.wait4(child.pid, 0)
+        wall = time.perf_counter() - start
+        child.returncode = 0
+    return usage.ru_utime + usage.ru_stime, wall
 
 
 def peak_kib(cmd, cwd):
@@ -124,18 +137,23 @@ def compare(args):
         for case, program, arguments in comparison_cases(work):
             commands = {"old": [old[program]] + arguments, "new": [new[program]] + arguments}
             times = {"old": [], "new": []}
+            walls = {"old": [], "new": []}
             for side in ("old", "new"):
                 seconds_of(commands[side], work)
             # Taking turns, and each first in every other round, so that a
             # change of the machine's load falls on both alike.
             for i in range(args.runs):
                 for side in ("old", "new") if i % 2 == 0 else ("new", "old"):
-                    times[side].append(seconds_of(commands[side], work))
+                    cpu, wall = cpu_and_wall_seconds(commands[side], work)
+                    times[side].append(cpu)
+                    walls[side].append(wall)
             seconds = {side: statistics.median(times[side]) for side in times}
+            wall = {side: statistics.median(walls[side]) for side in walls}
             kib = {side: statistics.median(peak_kib(commands[side], work) for _ in range(3))
                    for side in times}
             rows.append((case, "%.4f" % seconds["old"], "%.4f" % seconds["new"],
-                         "%.3f" % (seconds["new"] / seconds["old"]), "%d" % kib["old"],
+                         "%.3f" % (seconds["new"] / seconds["old"]),
+                         "%.3f" % (wall["new"] / wall["old"]), "%d" % kib["old"],
                          "%d" % kib["new"],
                          "%.3f" % (kib["new"] / kib["old"]) if kib["old"] else "-"))
     finally:
@@ -143,9 +161,10 @@ def compare(args):
             print("inputs kept in", work)
         else:
             shutil.rmtree(work, ignore_errors=True)
-    print("old: %s (%s), new: the working tree; medians of %d runs each\n" %
-          (args.against, sha[:12], args.runs))
-    header = ("case", "old s", "new s", "time new/old", "old KiB", "new KiB", "memory new/old")
+    print("old: %s (%s), new: the working tree; medians of %d runs each of the processor\n"
+          "time (user + system) and of the wall time\n" % (args.against, sha[:12], args.runs))
+    header = ("case", "old s", "new s", "time new/old", "wall new/old", "old KiB", "new KiB",
+              "memory new/old")
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
     for r in [header] + rows:
         print("  ".join(col.ljust(w) if i == 0 else col.rjust(w)

@@ -9,67 +9,48 @@
 
 namespace {
 
-// Line feed, CR, NUL and 0x1A: the bytes a line read has to look at.
-constexpr struct special_bytes {
-    bool flag[256] = {};
-    constexpr special_bytes() : flag() { flag[0x0A] = flag[0x0D] = flag[0x00] = flag[0x1A] = true; }
-    constexpr bool operator[](unsigned char c) const { return flag[c]; }
-} special_source_byte;
+constexpr std::uint64_t ones = 0x0101010101010101u;
 
-// Length of the run of plain bytes at from, at most limit. The special bytes
-// are all control characters, so eight bytes at a time are first tested for
-// any byte below 0x20, and only such words are looked at byte by byte.
-std::size_t plain_run(const char *from, std::size_t limit) {
-    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
-    std::size_t i = 0;
-    while (i + 8 <= limit) {
-        std::uint64_t w;
-        std::memcpy(&w, from + i, 8);
-        if (((w - ones * 0x20) & ~w & highs) == 0) {
-            i += 8;
-            continue;
-        }
-        for (std::size_t end = i + 8; i < end; ++i)
-            if (special_source_byte[static_cast<unsigned char>(from[i])]) return i;
-    }
-    while (i < limit && !special_source_byte[static_cast<unsigned char>(from[i])])
-        ++i;
-    return i;
+// True when a byte of w is c: the test for a zero byte on w ^ c.
+constexpr std::uint64_t has_byte(std::uint64_t w, unsigned char c) {
+    std::uint64_t x = w ^ (ones * c);
+    return (x - ones) & ~x & (ones * 0x80);
 }
 
-// Next byte of the source, -1 at the end; CR bytes never come out.
-int next_source_byte() {
+std::uint64_t load_word(const char *from) {
+    std::uint64_t w;
+    std::memcpy(&w, from, 8);
+    return w;
+}
+
+// Whether the bytes from..to hold a CR, NUL or 0x1A, the bytes besides the
+// line feed that a line read has to look at; eight at a time, the last word
+// overlapping the one before it.
+bool has_special_byte(const char *from, const char *to) {
+    auto special = [](std::uint64_t w) {
+        return (has_byte(w, '\r') | has_byte(w, '\0') | has_byte(w, 0x1A)) != 0;
+    };
+    std::size_t n = static_cast<std::size_t>(to - from);
+    if (n < 8) {
+        for (; from < to; ++from)
+            if (*from == '\r' || *from == '\0' || *from == 0x1A) return true;
+        return false;
+    }
+    for (; n > 8; from += 8, n -= 8)
+        if (special(load_word(from))) return true;
+    return special(load_word(to - 8));
+}
+
+// Refills the buffer once it is used up; false at the end of the file.
+bool refill() {
     source_reader &r = state.source;
-    for (;;) {
-        if (r.at_end) return -1;
-        if (r.pos == r.len) {
-            long n = read_file(r.fd, r.buf, sizeof r.buf);
-            // A source cut short would assemble into a short object.
-            if (n < 0) diag_fatal("Error reading source file", errno);
-            if (n == 0) {
-                r.at_end = true;
-                return -1;
-            }
-            r.pos = 0;
-            r.len = static_cast<std::size_t>(n);
-        }
-        char c = r.buf[r.pos++];
-        if (c == '\r') continue;
-        if (c == 0x1A) {
-            r.at_end = true;
-            return -1;
-        }
-        return static_cast<unsigned char>(c);
-    }
-}
-
-// Steps past what is left of the physical line, its line feed included;
-// gives the number of characters passed.
-std::size_t skip_rest_of_line() {
-    std::size_t skipped = 0;
-    for (int c; (c = next_source_byte()) >= 0 && c != '\n';)
-        ++skipped;
-    return skipped;
+    long n = read_file(r.fd, r.buf, sizeof r.buf);
+    // A source cut short would assemble into a short object.
+    if (n < 0) diag_fatal("Error reading source file", errno);
+    r.pos = 0;
+    r.len = n > 0 ? static_cast<std::size_t>(n) : 0;
+    if (n == 0) r.at_end = true;
+    return n > 0;
 }
 
 } // namespace
@@ -95,44 +76,61 @@ void close_source() {
 }
 
 // Reads one physical line into src_line without its line feed: at most 511
-// characters of it, the rest passed over, and a NUL ends the text. False when
-// the file has nothing more.
+// characters of it, the rest passed over, and a NUL ends the text. CR bytes
+// vanish wherever they stand and 0x1A ends the file. False when the file has
+// nothing more.
 bool read_source_line() {
     source_reader &r = state.source;
     std::size_t n = 0;
     bool got = false;
-    // Characters of the physical line beyond those kept in src_line.
-    std::size_t passed_over = 0;
-    for (;;) {
-        if (n == src_line_size - 1) {
-            passed_over = skip_rest_of_line();
-            break;
-        }
-        // Plain characters go straight from the buffer; the bytes that need
-        // a decision take the path below, one at a time.
-        if (!r.at_end && r.pos < r.len) {
-            std::size_t room = src_line_size - 1 - n, avail = r.len - r.pos;
-            const char *from = r.buf + r.pos;
-            std::size_t i = plain_run(from, room < avail ? room : avail);
-            std::memcpy(state.src_line + n, from, i);
-            if (i > 0) {
+    bool text_ended = false; // by a NUL or by a full src_line
+    // Characters of the physical line, CR bytes not counted.
+    std::size_t length = 0;
+    while (!r.at_end && (r.pos < r.len || refill())) {
+        const char *p = r.buf + r.pos, *end = r.buf + r.len;
+        const char *lf =
+            static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char *stop = lf != nullptr ? lf : end;
+        // Most lines have no special byte at all, or only the CR of a CR LF.
+        const char *text_end = stop > p && stop[-1] == '\r' ? stop - 1 : stop;
+        if (has_special_byte(p, text_end)) {
+            // One byte at a time, up to the first 0x1A.
+            const char *q = p;
+            for (; q < text_end; ++q) {
+                char c = *q;
+                if (c == '\r') continue;
+                if (c == 0x1A) {
+                    r.at_end = true;
+                    break;
+                }
                 got = true;
-                n += i;
-                r.pos += i;
-                continue;
+                ++length;
+                if (c == '\0') text_ended = true;
+                if (text_ended) continue;
+                state.src_line[n++] = c;
+                if (n == src_line_size - 1) text_ended = true;
+            }
+            if (r.at_end) break;
+        } else if (p < text_end) {
+            got = true;
+            std::size_t size = static_cast<std::size_t>(text_end - p);
+            length += size;
+            if (!text_ended) {
+                std::size_t room = src_line_size - 1 - n;
+                std::size_t kept = size < room ? size : room;
+                std::memcpy(state.src_line + n, p, kept);
+                n += kept;
+                if (n == src_line_size - 1) text_ended = true;
             }
         }
-        int c = next_source_byte();
-        if (c < 0) break;
-        got = true;
-        if (c == '\n') break;
-        if (c == 0) {
-            passed_over = 1 + skip_rest_of_line();
+        if (lf != nullptr) {
+            r.pos = static_cast<std::size_t>(lf + 1 - r.buf);
+            got = true;
             break;
         }
-        state.src_line[n++] = static_cast<char>(c);
+        r.pos = r.len;
     }
-    r.line_too_long = n + passed_over > src_line_size - 1;
+    r.line_too_long = length > src_line_size - 1;
     state.src_line[n] = '\0';
     state.src_length = n;
     return got;

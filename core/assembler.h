@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,8 +63,6 @@ constexpr std::size_t mnemonic_size = 10;
 struct symbol_node {
     char name[label_size];
     std::uint16_t value;
-    std::uint32_t refs_head; // index into assembler_state::refs
-    std::uint32_t refs_tail;
 };
 
 // A place of the symbol index: the name's hash (0 marks a free place) and the
@@ -73,11 +72,18 @@ struct symbol_slot {
     std::uint32_t node;
 };
 
-// Reference lists of all symbols share one pool; index 0 is never a link.
-struct ref_link {
+// One line of the cross-reference: the definition (pass 1) or a use (pass 2)
+// of the symbol numbered node. They are kept in the order they happen and
+// grouped by symbol only when the cross-reference is printed.
+struct symbol_ref {
+    std::uint32_t node;
     std::uint32_t line;
-    std::uint32_t next;
 };
+
+// The cross-reference lines in blocks of a fixed size: appending never moves
+// what is kept, and memory grows by one block at a time.
+constexpr std::size_t ref_block_size = 1 << 14;
+using ref_block = std::unique_ptr<symbol_ref[]>;
 
 // A source as pass 1 opened and read it, for pass 2 to find it unchanged.
 struct source_record {
@@ -169,11 +175,13 @@ struct assembler_state {
 
     // The symbols (symbols.cpp), in the order of definition, so those defined
     // together share cache lines; a power-of-two index at most half full, for
-    // look-ups in every order of definition; one pool of reference links
-    // (index 0 unused).
+    // look-ups in every order of definition; the cross-reference lines, with
+    // the free part of the last block.
     std::vector<symbol_node> symbols;
     std::vector<symbol_slot> symbol_index;
-    std::vector<ref_link> refs;
+    std::vector<ref_block> ref_blocks;
+    symbol_ref *ref_next = nullptr;
+    symbol_ref *ref_end = nullptr;
 };
 
 extern assembler_state state;

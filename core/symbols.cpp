@@ -1,7 +1,6 @@
 // The symbol table and the cross-reference. An open-addressing hash index
 // makes look-ups cost the same in every order of definition; the printed
 // tables are sorted byte-wise by name when they are printed.
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -9,27 +8,40 @@
 
 namespace {
 
-// A name as the table stores it: at most 15 characters, zero-padded.
+// A name as the table stores it: at most 15 characters, zero-padded, with
+// its hash.
 struct name_key {
     std::uint64_t word[2];
+    std::uint32_t hash;
 };
 
-// The name has at most 15 characters.
+// Names of a program often differ only in their last character (loop1,
+// loop2, L120, L121, ...) and are used near each other. The hash mixes all
+// but the last character and adds that one, so such names take neighbouring
+// places of the index, and a run through them touches few cache lines.
+std::uint32_t key_hash(const std::uint64_t (&word)[2], std::size_t length) {
+    std::size_t last = length - 1;
+    std::uint64_t prefix[2] = {word[0], word[1]};
+    // The last character's byte of the little-endian words (on a big-endian
+    // host another byte: the hash then only loses its locality).
+    prefix[last / 8] &= ~(std::uint64_t{0xFF} << (8 * (last % 8)));
+    unsigned last_char = static_cast<unsigned>((word[last / 8] >> (8 * (last % 8))) & 0xFF);
+    std::uint64_t h = prefix[0] * 0x9E3779B97F4A7C15u ^ prefix[1] * 0xC2B2AE3D27D4EB4Fu;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9u;
+    h ^= h >> 32;
+    std::uint32_t folded = static_cast<std::uint32_t>(h) + last_char;
+    return folded == 0 ? 1 : folded;
+}
+
+// The name has 1 to 15 characters.
 name_key key_of(std::string_view name) {
     char padded[label_size] = {};
     std::memcpy(padded, name.data(), name.size());
     name_key key;
     std::memcpy(key.word, padded, label_size);
+    key.hash = key_hash(key.word, name.size());
     return key;
-}
-
-std::uint32_t key_hash(const name_key &key) {
-    std::uint64_t h = key.word[0] * 0x9E3779B97F4A7C15u ^ key.word[1] * 0xC2B2AE3D27D4EB4Fu;
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9u;
-    h ^= h >> 32;
-    std::uint32_t folded = static_cast<std::uint32_t>(h);
-    return folded == 0 ? 1 : folded;
 }
 
 bool same_name(const symbol_node &node, const name_key &key) {
@@ -40,11 +52,11 @@ bool same_name(const symbol_node &node, const name_key &key) {
 
 // The place of the name in the index: where it is, or the free place where
 // it would go.
-symbol_slot &find_place(const name_key &key, std::uint32_t hash) {
+symbol_slot &find_place(const name_key &key) {
     std::size_t mask = state.symbol_index.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = key.hash & mask;; i = (i + 1) & mask) {
         symbol_slot &slot = state.symbol_index[i];
-        if (slot.hash == 0 || (slot.hash == hash && same_name(state.symbols[slot.node], key)))
+        if (slot.hash == 0 || (slot.hash == key.hash && same_name(state.symbols[slot.node], key)))
             return slot;
     }
 }
@@ -63,43 +75,71 @@ void grow_index() {
     }
 }
 
-std::uint32_t new_ref(std::int64_t line) {
-    if (state.refs.empty()) state.refs.push_back({0, 0}); // index 0 means "none"
-    state.refs.push_back({static_cast<std::uint32_t>(line), 0});
-    return static_cast<std::uint32_t>(state.refs.size() - 1);
+void add_ref(std::uint32_t node) {
+    if (state.ref_next == state.ref_end) {
+        state.ref_blocks.emplace_back(new symbol_ref[ref_block_size]);
+        state.ref_next = state.ref_blocks.back().get();
+        state.ref_end = state.ref_next + ref_block_size;
+    }
+    *state.ref_next++ = {node, static_cast<std::uint32_t>(state.global_line)};
 }
 
-std::uint64_t big_endian(const char *bytes) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < 8; ++i)
-        v = v << 8 | static_cast<unsigned char>(bytes[i]);
-    return v;
+// Calls f with every cross-reference line, in the order they were added.
+template <typename F> void for_each_ref(F f) {
+    for (const ref_block &block : state.ref_blocks) {
+        const symbol_ref *end = block.get() == state.ref_blocks.back().get()
+                                    ? state.ref_next
+                                    : block.get() + ref_block_size;
+        for (const symbol_ref *ref = block.get(); ref != end; ++ref)
+            f(*ref);
+    }
 }
 
-// Zero padding makes the byte order of the padded names that of the names.
-std::vector<const symbol_node *> sorted_symbols() {
-    struct keyed {
-        std::uint64_t high, low;
-        const symbol_node *node;
-    };
-    std::vector<keyed> keys;
-    keys.reserve(state.symbols.size());
-    for (const symbol_node &node : state.symbols)
-        keys.push_back({big_endian(node.name), big_endian(node.name + 8), &node});
-    std::sort(keys.begin(), keys.end(), [](const keyed &a, const keyed &b) {
-        return a.high != b.high ? a.high < b.high : a.low < b.low;
-    });
-    std::vector<const symbol_node *> list;
-    list.reserve(keys.size());
-    for (const keyed &k : keys)
-        list.push_back(k.node);
-    return list;
+// A symbol in the sorted order: its name, for the sort, and its number.
+struct sorted_entry {
+    char name[label_size];
+    std::uint32_t node;
+};
+
+// The symbols in the byte-wise order of their names: zero padding makes that
+// the order of the padded names, which a radix sort gives one byte place at a
+// time, from the last to the first; places where every name has the same
+// byte (the padding of short names) cost no pass.
+std::vector<sorted_entry> sorted_symbols() {
+    std::size_t n = state.symbols.size();
+    std::vector<sorted_entry> order(n);
+    std::vector<std::uint32_t> counts(label_size * 256);
+    for (std::size_t i = 0; i < n; ++i) {
+        const symbol_node &node = state.symbols[i];
+        sorted_entry &entry = order[i];
+        std::memcpy(entry.name, node.name, label_size);
+        entry.node = static_cast<std::uint32_t>(i);
+        for (std::size_t place = 0; place < label_size; ++place)
+            ++counts[place * 256 + static_cast<unsigned char>(node.name[place])];
+    }
+    if (n < 2) return order;
+    std::vector<sorted_entry> spare(n);
+    for (std::size_t place = label_size; place-- > 0;) {
+        std::uint32_t *count = &counts[place * 256];
+        if (count[static_cast<unsigned char>(order[0].name[place])] == n) continue;
+        std::uint32_t start = 0;
+        for (int byte = 0; byte < 256; ++byte) {
+            std::uint32_t here = count[byte];
+            count[byte] = start;
+            start += here;
+        }
+        for (const sorted_entry &entry : order)
+            spare[count[static_cast<unsigned char>(entry.name[place])]++] = entry;
+        order.swap(spare);
+    }
+    return order;
 }
 
-void put_name_and_value(const symbol_node &node) {
-    listing.put_padded(node.name, 16);
+// The name's zero padding ends it within its 16 bytes.
+void put_name_and_value(const sorted_entry &entry) {
+    listing.put_padded(entry.name, 16);
     listing.put(' ');
-    listing.put_hex(node.value, 4);
+    listing.put_hex(state.symbols[entry.node].value, 4);
 }
 
 // What definitions and uses both see of a look-up: the node with its value
@@ -125,8 +165,7 @@ int define_symbol(const char *name, std::uint16_t value) {
     // Growing first keeps the free place found below valid for a new node.
     if (2 * (state.symbols.size() + 1) > state.symbol_index.size()) grow_index();
     name_key key = key_of(name); // labels and predefined names keep at most 15 characters
-    std::uint32_t hash = key_hash(key);
-    symbol_slot &slot = find_place(key, hash);
+    symbol_slot &slot = find_place(key);
     if (symbol_node *node = found(&slot)) {
         if (state.pass_number == 2) {
             if (node->value == value) return 1;
@@ -136,48 +175,66 @@ int define_symbol(const char *name, std::uint16_t value) {
         diag_error("Symbol Redefined");
         return 0;
     }
-    slot = {hash, static_cast<std::uint32_t>(state.symbols.size())};
+    std::uint32_t number = static_cast<std::uint32_t>(state.symbols.size());
+    slot = {key.hash, number};
     symbol_node &node = state.symbols.emplace_back();
     std::memcpy(node.name, key.word, label_size);
     node.value = value;
-    node.refs_head = node.refs_tail = new_ref(state.global_line);
+    add_ref(number);
     return 1;
 }
 
 symbol_node *lookup_symbol(std::string_view name) {
     // A name longer than any label can never have been defined.
-    if (state.symbol_index.empty() || name.size() >= label_size) return found(nullptr);
-    name_key key = key_of(name);
-    return found(&find_place(key, key_hash(key)));
+    if (state.symbol_index.empty() || name.empty() || name.size() >= label_size)
+        return found(nullptr);
+    return found(&find_place(key_of(name)));
 }
 
 void add_reference(symbol_node *node) {
-    std::uint32_t link = new_ref(state.global_line);
-    state.refs[node->refs_tail].next = link;
-    node->refs_tail = link;
+    add_ref(static_cast<std::uint32_t>(node - state.symbols.data()));
 }
 
 void print_symbols() {
-    for (const symbol_node *node : sorted_symbols()) {
-        put_name_and_value(*node);
+    for (const sorted_entry &entry : sorted_symbols()) {
+        put_name_and_value(entry);
         listing.put('\n');
     }
 }
 
+// The lines are grouped by symbol with a counting sort: first[node] becomes
+// the place of the symbol's first line in the order of printing, and the
+// lines go there in the order they were added.
 void print_xref() {
-    for (const symbol_node *node : sorted_symbols()) {
-        put_name_and_value(*node);
+    std::vector<sorted_entry> order = sorted_symbols();
+    std::vector<std::uint32_t> first(order.size());
+    std::size_t total = 0;
+    for_each_ref([&](const symbol_ref &ref) {
+        ++first[ref.node];
+        ++total;
+    });
+    std::uint32_t start = 0;
+    for (const sorted_entry &entry : order) {
+        std::uint32_t count = first[entry.node];
+        first[entry.node] = start;
+        start += count;
+    }
+    std::vector<std::uint32_t> lines(total);
+    for_each_ref([&](const symbol_ref &ref) { lines[first[ref.node]++] = ref.line; });
+    std::size_t next = 0;
+    for (const sorted_entry &entry : order) {
+        put_name_and_value(entry);
         listing.put(" *");
         // Ten numbers on the first line, eleven on every continuation line.
         int counter = 1;
-        for (std::uint32_t link = node->refs_head; link != 0; link = state.refs[link].next) {
+        for (std::size_t end = first[entry.node]; next != end; ++next) {
             if (counter <= 10) {
                 ++counter;
             } else {
                 listing.put("\n                       ");
                 counter = 1;
             }
-            listing.put_dec(state.refs[link].line, 4);
+            listing.put_dec(lines[next], 4);
             listing.put(' ');
         }
         listing.put('\n');
@@ -187,5 +244,6 @@ void print_xref() {
 void release_symbols() {
     std::vector<symbol_node>().swap(state.symbols);
     std::vector<symbol_slot>().swap(state.symbol_index);
-    std::vector<ref_link>().swap(state.refs);
+    std::vector<ref_block>().swap(state.ref_blocks);
+    state.ref_next = state.ref_end = nullptr;
 }

@@ -1,7 +1,6 @@
 // The source reader: each pass reads every source through it, byte for
 // byte the same, so both passes see the same lines.
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 
 #include "assembler.h"
@@ -9,39 +8,16 @@
 
 namespace {
 
-constexpr std::uint64_t ones = 0x0101010101010101u;
-
-// True when a byte of w is c: the test for a zero byte on w ^ c.
-constexpr std::uint64_t has_byte(std::uint64_t w, unsigned char c) {
-    std::uint64_t x = w ^ (ones * c);
-    return (x - ones) & ~x & (ones * 0x80);
+// Where c stands in buf from the place from on, len when it does not.
+std::size_t find_in_buffer(char c, std::size_t from) {
+    const source_reader &r = state.source;
+    const void *hit = std::memchr(r.buf + from, c, r.len - from);
+    return hit != nullptr ? static_cast<std::size_t>(static_cast<const char *>(hit) - r.buf)
+                          : r.len;
 }
 
-std::uint64_t load_word(const char *from) {
-    std::uint64_t w;
-    std::memcpy(&w, from, 8);
-    return w;
-}
-
-// Whether the bytes from..to hold a CR, NUL or 0x1A, the bytes besides the
-// line feed that a line read has to look at; eight at a time, the last word
-// overlapping the one before it.
-bool has_special_byte(const char *from, const char *to) {
-    auto special = [](std::uint64_t w) {
-        return (has_byte(w, '\r') | has_byte(w, '\0') | has_byte(w, 0x1A)) != 0;
-    };
-    std::size_t n = static_cast<std::size_t>(to - from);
-    if (n < 8) {
-        for (; from < to; ++from)
-            if (*from == '\r' || *from == '\0' || *from == 0x1A) return true;
-        return false;
-    }
-    for (; n > 8; from += 8, n -= 8)
-        if (special(load_word(from))) return true;
-    return special(load_word(to - 8));
-}
-
-// Refills the buffer once it is used up; false at the end of the file.
+// Refills the buffer once it is used up and finds its first CR, NUL and
+// 0x1A, each in one sweep; false at the end of the file.
 bool refill() {
     source_reader &r = state.source;
     long n = read_file(r.fd, r.buf, sizeof r.buf);
@@ -50,7 +26,22 @@ bool refill() {
     r.pos = 0;
     r.len = n > 0 ? static_cast<std::size_t>(n) : 0;
     if (n == 0) r.at_end = true;
+    r.next_cr = find_in_buffer('\r', 0);
+    r.next_nul = find_in_buffer('\0', 0);
+    r.next_sub = find_in_buffer(0x1A, 0);
     return n > 0;
+}
+
+// The first place from pos on that holds a CR, NUL or 0x1A, or len. Only the
+// places passed over are looked for again: the CR of each CR LF line, and
+// in plain text nothing.
+std::size_t next_special_byte() {
+    source_reader &r = state.source;
+    if (r.next_cr < r.pos) r.next_cr = find_in_buffer('\r', r.pos);
+    if (r.next_nul < r.pos) r.next_nul = find_in_buffer('\0', r.pos);
+    if (r.next_sub < r.pos) r.next_sub = find_in_buffer(0x1A, r.pos);
+    std::size_t first = r.next_cr < r.next_nul ? r.next_cr : r.next_nul;
+    return first < r.next_sub ? first : r.next_sub;
 }
 
 } // namespace
@@ -61,6 +52,7 @@ bool open_source(const char *name, file_identity &identity) {
     source_reader &r = state.source;
     r.fd = fd;
     r.pos = r.len = 0;
+    r.next_cr = r.next_nul = r.next_sub = 0;
     r.at_end = false;
     r.line_too_long = false;
     return true;
@@ -93,7 +85,7 @@ bool read_source_line() {
         const char *stop = lf != nullptr ? lf : end;
         // Most lines have no special byte at all, or only the CR of a CR LF.
         const char *text_end = stop > p && stop[-1] == '\r' ? stop - 1 : stop;
-        if (has_special_byte(p, text_end)) {
+        if (r.buf + next_special_byte() < text_end) {
             // One byte at a time, up to the first 0x1A.
             const char *q = p;
             for (; q < text_end; ++q) {

@@ -127,9 +127,8 @@ const opcode_entry *search_table(const opcode_entry *table, std::size_t count, c
     return nullptr;
 }
 
-// A name of up to eight bytes packed big-endian and zero-padded: such words
-// compare as numbers in the byte order of the names, so the bisection below
-// compares one word per row. False when the name is longer.
+// A name of up to eight bytes packed into one word, zero-padded; false when
+// the name is longer.
 bool pack_name(const char *name, std::uint64_t &word) {
     word = 0;
     int n = 0;
@@ -140,55 +139,63 @@ bool pack_name(const char *name, std::uint64_t &word) {
     return true;
 }
 
-// A table's names as words, in the table's order, with the rows that begin
-// with each byte; no words when a name does not fit, and the table is then
-// searched by its texts.
-struct packed_table {
+// The rows of both tables by their packed names, in an open-addressing index
+// at most half full: a look-up is one multiplication and, nearly always, one
+// comparison. A directive named like an instruction is left out, as the
+// target's table is searched first. No index (and a search of the texts)
+// when a name does not pack.
+struct mnemonic_index {
     std::vector<std::uint64_t> words;
-    std::uint16_t begin[256] = {};
-    std::uint16_t end[256] = {};
+    std::vector<const opcode_entry *> rows; // nullptr marks a free place
+    int shift = 64;
 
-    packed_table(const opcode_entry *table, std::size_t count) {
-        words.resize(count);
-        for (std::size_t i = count; i-- > 0;) {
-            if (!pack_name(table[i].mnemonic, words[i])) {
-                words.clear();
-                return;
-            }
-            unsigned char first = static_cast<unsigned char>(table[i].mnemonic[0]);
-            if (end[first] == 0) end[first] = static_cast<std::uint16_t>(i + 1);
-            begin[first] = static_cast<std::uint16_t>(i);
+    mnemonic_index() {
+        std::size_t size = 16;
+        while (size < 2 * (target_opcode_count + directive_count))
+            size *= 2;
+        for (std::size_t s = size; s > 1; s /= 2)
+            --shift;
+        words.assign(size, 0);
+        rows.assign(size, nullptr);
+        if (!add(target_opcodes, target_opcode_count) || !add(directive_table, directive_count)) {
+            words.clear();
+            rows.clear();
         }
     }
-};
-
-const opcode_entry *search_packed(const opcode_entry *table, std::size_t count,
-                                  const packed_table &packed, const char *name, bool fits,
-                                  std::uint64_t word) {
-    if (packed.words.size() != count) return search_table(table, count, name);
-    if (!fits) return nullptr;
-    unsigned char first = static_cast<unsigned char>(word >> 56);
-    std::size_t lo = packed.begin[first], hi = packed.end[first];
-    while (lo < hi) {
-        std::size_t mid = lo + (hi - lo) / 2;
-        if (word == packed.words[mid]) return &table[mid];
-        if (word < packed.words[mid])
-            hi = mid;
-        else
-            lo = mid + 1;
+    std::size_t place(std::uint64_t word) const {
+        return static_cast<std::size_t>((word * 0x9E3779B97F4A7C15u) >> shift);
     }
-    return nullptr;
-}
+    bool add(const opcode_entry *table, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint64_t word;
+            if (!pack_name(table[i].mnemonic, word)) return false;
+            std::size_t at = place(word);
+            while (rows[at] != nullptr && words[at] != word)
+                at = (at + 1) & (rows.size() - 1);
+            if (rows[at] == nullptr) {
+                words[at] = word;
+                rows[at] = &table[i];
+            }
+        }
+        return true;
+    }
+    const opcode_entry *find(std::uint64_t word) const {
+        for (std::size_t at = place(word);; at = (at + 1) & (rows.size() - 1))
+            if (rows[at] == nullptr || words[at] == word) return rows[at];
+    }
+};
 
 } // namespace
 
 const opcode_entry *find_mnemonic(const char *name) {
-    static const packed_table target(target_opcodes, target_opcode_count);
-    static const packed_table directives(directive_table, directive_count);
+    static const mnemonic_index index;
     std::uint64_t word;
     bool fits = pack_name(name, word);
-    if (const opcode_entry *row =
-            search_packed(target_opcodes, target_opcode_count, target, name, fits, word))
-        return row;
-    return search_packed(directive_table, directive_count, directives, name, fits, word);
+    if (index.rows.empty()) {
+        if (const opcode_entry *row = search_table(target_opcodes, target_opcode_count, name))
+            return row;
+        return search_table(directive_table, directive_count, name);
+    }
+    // Every name of the tables packs, so a longer one is none of them.
+    return fits ? index.find(word) : nullptr;
 }

@@ -116,9 +116,11 @@ struct assembler_state {
     std::size_t src_length = 0;             // characters in src_line
     char label_text[label_size] = {};       // label field, cut to 15 characters
     char mnemonic_text[mnemonic_size] = {}; // mnemonic field, lower case
-    char operand_text[src_line_size] = {};  // operand field and what follows it
-    std::size_t scan_pos = 0;               // next character of operand_text to read
-    bool end_seen = false;                  // END ends the file being read
+    // The operand field and what follows it, with room behind it so that a
+    // symbol's name can be read as 16 bytes wherever it ends.
+    char operand_text[src_line_size + label_size] = {};
+    std::size_t scan_pos = 0; // next character of operand_text to read
+    bool end_seen = false;    // END ends the file being read
 
     // The last expression's result (expressions.cpp).
     std::uint16_t expr_value = 0; // modulo 65536
@@ -275,8 +277,9 @@ inline void skip_scan_blanks() {
 
 // Symbol table and cross-reference.
 int define_symbol(const char *name, std::uint16_t value);
-// The node stays valid until the next definition.
-symbol_node *lookup_symbol(std::string_view name);
+// The name is length characters at text, and 16 bytes from text on can be
+// read (as in operand_text). The node stays valid until the next definition.
+symbol_node *lookup_symbol(const char *text, std::size_t length);
 void add_reference(symbol_node *node);
 void print_symbols();
 void print_xref();

@@ -1,7 +1,5 @@
 // Expressions: terms joined by eight operators of one rank, read strictly
 // from left to right, all arithmetic modulo 65536.
-#include <string_view>
-
 #include "assembler.h"
 
 namespace {
@@ -30,7 +28,7 @@ std::uint16_t read_symbol() {
         ++n;
     state.scan_pos += n;
     std::uint16_t value = 0;
-    if (symbol_node *node = lookup_symbol(std::string_view(start, n))) {
+    if (symbol_node *node = lookup_symbol(start, n)) {
         if (state.pass_number == 2) add_reference(node);
         value = state.found_value;
     } else if (state.pass_number == 1) {
@@ -155,8 +153,18 @@ int evaluate_expression(bool bracket_ends) {
     }
     state.expr_value = value;
 
-    char end = scan_char();
-    if (end == '\0' || char_in_set(end, " \t\n,;") || (bracket_ends && end == ']')) return 1;
+    switch (scan_char()) {
+    case '\0':
+    case ' ':
+    case '\t':
+    case '\n':
+    case ',':
+    case ';': return 1;
+    case ']':
+        if (bracket_ends) return 1;
+        break;
+    default: break;
+    }
     diag_error("Improper character in expression");
     return 0;
 }

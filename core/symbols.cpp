@@ -8,39 +8,44 @@
 
 namespace {
 
-// A name as the table stores it: at most 15 characters, zero-padded, with
-// its hash.
+// A name as the table stores it: at most 15 characters, zero-padded, read
+// as two words; with its hash.
 struct name_key {
     std::uint64_t word[2];
     std::uint32_t hash;
 };
 
+// Sixteen bytes from all_ones + 16 - n on are n bytes 0xFF and then zeros:
+// the mask that keeps the first n bytes of two words, in any byte order.
+constexpr unsigned char all_ones[2 * label_size] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+void keep_first(std::uint64_t (&word)[2], const std::uint64_t (&from)[2], std::size_t n) {
+    std::uint64_t mask[2];
+    std::memcpy(mask, all_ones + label_size - n, label_size);
+    word[0] = from[0] & mask[0];
+    word[1] = from[1] & mask[1];
+}
+
+// The name is length (1 to 15) characters at text, with 16 bytes readable.
 // Names of a program often differ only in their last character (loop1,
-// loop2, L120, L121, ...) and are used near each other. The hash mixes all
+// loop2, L120, L121, ...) and are used near each other: the hash mixes all
 // but the last character and adds that one, so such names take neighbouring
 // places of the index, and a run through them touches few cache lines.
-std::uint32_t key_hash(const std::uint64_t (&word)[2], std::size_t length) {
-    std::size_t last = length - 1;
-    std::uint64_t prefix[2] = {word[0], word[1]};
-    // The last character's byte of the little-endian words (on a big-endian
-    // host another byte: the hash then only loses its locality).
-    prefix[last / 8] &= ~(std::uint64_t{0xFF} << (8 * (last % 8)));
-    unsigned last_char = static_cast<unsigned>((word[last / 8] >> (8 * (last % 8))) & 0xFF);
+name_key key_of(const char *text, std::size_t length) {
+    std::uint64_t bytes[2];
+    std::memcpy(bytes, text, label_size);
+    name_key key;
+    keep_first(key.word, bytes, length);
+    std::uint64_t prefix[2];
+    keep_first(prefix, bytes, length - 1);
     std::uint64_t h = prefix[0] * 0x9E3779B97F4A7C15u ^ prefix[1] * 0xC2B2AE3D27D4EB4Fu;
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9u;
     h ^= h >> 32;
-    std::uint32_t folded = static_cast<std::uint32_t>(h) + last_char;
-    return folded == 0 ? 1 : folded;
-}
-
-// The name has 1 to 15 characters.
-name_key key_of(std::string_view name) {
-    char padded[label_size] = {};
-    std::memcpy(padded, name.data(), name.size());
-    name_key key;
-    std::memcpy(key.word, padded, label_size);
-    key.hash = key_hash(key.word, name.size());
+    std::uint32_t folded =
+        static_cast<std::uint32_t>(h) + static_cast<unsigned char>(text[length - 1]);
+    key.hash = folded == 0 ? 1 : folded;
     return key;
 }
 
@@ -112,7 +117,7 @@ std::vector<sorted_entry> sorted_symbols() {
     for (std::size_t i = 0; i < n; ++i) {
         const symbol_node &node = state.symbols[i];
         sorted_entry &entry = order[i];
-        std::memcpy(entry.name, node.name, label_size);
+        std::memcpy(entry.name, node.name, sizeof entry.name);
         entry.node = static_cast<std::uint32_t>(i);
         for (std::size_t place = 0; place < label_size; ++place)
             ++counts[place * 256 + static_cast<unsigned char>(node.name[place])];
@@ -164,7 +169,12 @@ int define_symbol(const char *name, std::uint16_t value) {
     }
     // Growing first keeps the free place found below valid for a new node.
     if (2 * (state.symbols.size() + 1) > state.symbol_index.size()) grow_index();
-    name_key key = key_of(name); // labels and predefined names keep at most 15 characters
+    // Labels and predefined names keep at most 15 characters; a copy gives
+    // the 16 readable bytes.
+    char padded[label_size] = {};
+    std::size_t length = std::strlen(name);
+    std::memcpy(padded, name, length);
+    name_key key = key_of(padded, length);
     symbol_slot &slot = find_place(key);
     if (symbol_node *node = found(&slot)) {
         if (state.pass_number == 2) {
@@ -178,17 +188,16 @@ int define_symbol(const char *name, std::uint16_t value) {
     std::uint32_t number = static_cast<std::uint32_t>(state.symbols.size());
     slot = {key.hash, number};
     symbol_node &node = state.symbols.emplace_back();
-    std::memcpy(node.name, key.word, label_size);
+    std::memcpy(node.name, key.word, sizeof node.name);
     node.value = value;
     add_ref(number);
     return 1;
 }
 
-symbol_node *lookup_symbol(std::string_view name) {
+symbol_node *lookup_symbol(const char *text, std::size_t length) {
     // A name longer than any label can never have been defined.
-    if (state.symbol_index.empty() || name.empty() || name.size() >= label_size)
-        return found(nullptr);
-    return found(&find_place(key_of(name)));
+    if (state.symbol_index.empty() || length == 0 || length >= label_size) return found(nullptr);
+    return found(&find_place(key_of(text, length)));
 }
 
 void add_reference(symbol_node *node) {

@@ -145,8 +145,13 @@ struct assembler_state {
     int list_count = 0;               // bytes of this line kept for the listing
     std::uint8_t list_bytes[64] = {}; // the first 64 bytes of this line
     int page_number = 2;              // of the next page header
-    bool symtab_on = false;           // print the symbol table at the end
-    bool xref_on = false;             // print the cross-reference at the end
+    // The number of the last listed line as text, at least four digits: the
+    // next line's number is mostly this one counted up.
+    std::int64_t listed_line = -1;
+    char listed_line_text[24] = {};
+    int listed_line_length = 0;
+    bool symtab_on = false; // print the symbol table at the end
+    bool xref_on = false;   // print the cross-reference at the end
 
     // Cycle counts (line_fields.cpp, listing.cpp).
     bool cycles_on = false;       // "c" and OPT C count, "noc" stops

@@ -176,7 +176,7 @@ struct assembler_state {
     out_stream fwd_out;              // pass-1 records, buffered
     std::size_t fwd_in_pos = 0;      // next unread byte of fwd_in
     std::size_t fwd_in_len = 0;      // bytes of fwd_in filled
-    unsigned char fwd_in[1 << 12];   // pass-2 read buffer
+    unsigned char fwd_in[1 << 16];   // pass-2 read buffer
     std::uint32_t fwd_next_file = 0; // the next record, 0 when none is left
     std::uint32_t fwd_next_line = 0;
 

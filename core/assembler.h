@@ -309,8 +309,17 @@ inline bool is_operator(char c) {
 // Code emission and the object file.
 // Names the object file after the first source and creates it.
 void open_object_file();
-void emit_byte(std::uint16_t value);
-void emit_word(std::uint16_t value);
+// Pass 2's part of emit_byte: the listing's copy and the pending record.
+void gather_byte(std::uint8_t value);
+// Every byte a statement produces; pass 1 only counts them.
+inline void emit_byte(std::uint16_t value) {
+    ++state.location;
+    if (state.pass_number != 1) gather_byte(static_cast<std::uint8_t>(value));
+}
+inline void emit_word(std::uint16_t value) {
+    emit_byte(high_byte(value));
+    emit_byte(low_byte(value));
+}
 void flush_record();
 // Writes the S9 record and puts the object file in place.
 void write_end_record();

@@ -38,23 +38,33 @@ char *format_hex(char *p, std::uint32_t value, int digits, bool upper) {
     return p;
 }
 
+namespace {
+
+// The digits of v, two at a time, backwards from end; gives where they
+// start. The arithmetic is the narrower one when the value allows.
+template <typename T> char *put_digits_backwards(char *end, T v) {
+    for (; v >= 100; v /= 100) {
+        end -= 2;
+        std::memcpy(end, digit_pairs.decimal + 2 * (v % 100), 2);
+    }
+    if (v < 10) {
+        *--end = static_cast<char>('0' + v);
+        return end;
+    }
+    end -= 2;
+    std::memcpy(end, digit_pairs.decimal + 2 * v, 2);
+    return end;
+}
+
+} // namespace
+
 char *format_dec(char *p, std::int64_t value, int min_digits, int width) {
-    // Digits are formed from the right, two at a time, then copied in one piece.
-    char digits[20];
-    char *const end = digits + sizeof digits;
-    char *d = end;
     std::uint64_t v =
         value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    for (; v >= 100; v /= 100) {
-        d -= 2;
-        std::memcpy(d, digit_pairs.decimal + 2 * (v % 100), 2);
-    }
-    if (v >= 10) {
-        d -= 2;
-        std::memcpy(d, digit_pairs.decimal + 2 * v, 2);
-    } else {
-        *--d = static_cast<char>('0' + v);
-    }
+    char digits[20];
+    char *const end = digits + sizeof digits;
+    const char *d = v <= 0xFFFFFFFFu ? put_digits_backwards(end, static_cast<std::uint32_t>(v))
+                                     : put_digits_backwards(end, v);
     int n = static_cast<int>(end - d);
     int shown = (n > min_digits ? n : min_digits) + (value < 0 ? 1 : 0);
     for (; shown < width; ++shown)
@@ -62,8 +72,9 @@ char *format_dec(char *p, std::int64_t value, int min_digits, int width) {
     if (value < 0) *p++ = '-';
     for (int zeros = min_digits - n; zeros > 0; --zeros)
         *p++ = '0';
-    std::memcpy(p, d, static_cast<std::size_t>(n));
-    return p + n;
+    for (; d != end; ++d)
+        *p++ = *d;
+    return p;
 }
 
 void out_stream::attach(int fd) {

@@ -169,12 +169,15 @@ int define_symbol(const char *name, std::uint16_t value) {
     }
     // Growing first keeps the free place found below valid for a new node.
     if (2 * (state.symbols.size() + 1) > state.symbol_index.size()) grow_index();
-    // Labels and predefined names keep at most 15 characters; a copy gives
-    // the 16 readable bytes.
-    char padded[label_size] = {};
+    // Labels and predefined names keep at most 15 characters; label_text has
+    // the 16 readable bytes, a copy gives them to any other name.
     std::size_t length = std::strlen(name);
-    std::memcpy(padded, name, length);
-    name_key key = key_of(padded, length);
+    char padded[label_size] = {};
+    if (name != state.label_text) {
+        std::memcpy(padded, name, length);
+        name = padded;
+    }
+    name_key key = key_of(name, length);
     symbol_slot &slot = find_place(key);
     if (symbol_node *node = found(&slot)) {
         if (state.pass_number == 2) {

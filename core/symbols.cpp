@@ -106,13 +106,14 @@ struct sorted_entry {
     std::uint32_t node;
 };
 
-// The symbols in the byte-wise order of their names: zero padding makes that
-// the order of the padded names, which a radix sort gives one byte place at a
-// time, from the last to the first; places where every name has the same
-// byte (the padding of short names) cost no pass.
-std::vector<sorted_entry> sorted_symbols() {
+// The symbols in the byte-wise order of their names (as many entries as
+// symbols): zero padding makes that the order of the padded names, which a
+// radix sort gives one byte place at a time, from the last to the first;
+// places where every name has the same byte (the padding of short names)
+// cost no pass. The arrays are left uninitialised: every entry is written.
+std::unique_ptr<sorted_entry[]> sorted_symbols() {
     std::size_t n = state.symbols.size();
-    std::vector<sorted_entry> order(n);
+    std::unique_ptr<sorted_entry[]> order(new sorted_entry[n]);
     std::vector<std::uint32_t> counts(label_size * 256);
     for (std::size_t i = 0; i < n; ++i) {
         const symbol_node &node = state.symbols[i];
@@ -123,7 +124,7 @@ std::vector<sorted_entry> sorted_symbols() {
             ++counts[place * 256 + static_cast<unsigned char>(node.name[place])];
     }
     if (n < 2) return order;
-    std::vector<sorted_entry> spare(n);
+    std::unique_ptr<sorted_entry[]> spare(new sorted_entry[n]);
     for (std::size_t place = label_size; place-- > 0;) {
         std::uint32_t *count = &counts[place * 256];
         if (count[static_cast<unsigned char>(order[0].name[place])] == n) continue;
@@ -133,8 +134,10 @@ std::vector<sorted_entry> sorted_symbols() {
             count[byte] = start;
             start += here;
         }
-        for (const sorted_entry &entry : order)
+        for (std::size_t i = 0; i < n; ++i) {
+            const sorted_entry &entry = order[i];
             spare[count[static_cast<unsigned char>(entry.name[place])]++] = entry;
+        }
         order.swap(spare);
     }
     return order;
@@ -208,8 +211,9 @@ void add_reference(symbol_node *node) {
 }
 
 void print_symbols() {
-    for (const sorted_entry &entry : sorted_symbols()) {
-        put_name_and_value(entry);
+    std::unique_ptr<sorted_entry[]> order = sorted_symbols();
+    for (std::size_t i = 0; i < state.symbols.size(); ++i) {
+        put_name_and_value(order[i]);
         listing.put('\n');
     }
 }
@@ -218,23 +222,26 @@ void print_symbols() {
 // the place of the symbol's first line in the order of printing, and the
 // lines go there in the order they were added.
 void print_xref() {
-    std::vector<sorted_entry> order = sorted_symbols();
-    std::vector<std::uint32_t> first(order.size());
+    std::unique_ptr<sorted_entry[]> order = sorted_symbols();
+    std::size_t n = state.symbols.size();
+    std::vector<std::uint32_t> first(n);
     std::size_t total = 0;
     for_each_ref([&](const symbol_ref &ref) {
         ++first[ref.node];
         ++total;
     });
     std::uint32_t start = 0;
-    for (const sorted_entry &entry : order) {
-        std::uint32_t count = first[entry.node];
-        first[entry.node] = start;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint32_t &place = first[order[i].node];
+        std::uint32_t count = place;
+        place = start;
         start += count;
     }
-    std::vector<std::uint32_t> lines(total);
+    std::unique_ptr<std::uint32_t[]> lines(new std::uint32_t[total]); // every one is written
     for_each_ref([&](const symbol_ref &ref) { lines[first[ref.node]++] = ref.line; });
     std::size_t next = 0;
-    for (const sorted_entry &entry : order) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const sorted_entry &entry = order[i];
         put_name_and_value(entry);
         listing.put(" *");
         // Ten numbers on the first line, eleven on every continuation line.

@@ -29,6 +29,8 @@ bool refill() {
     r.next_cr = find_in_buffer('\r', 0);
     r.next_nul = find_in_buffer('\0', 0);
     r.next_sub = find_in_buffer(0x1A, 0);
+    std::size_t first = r.next_cr < r.next_nul ? r.next_cr : r.next_nul;
+    r.next_special = first < r.next_sub ? first : r.next_sub;
     return n > 0;
 }
 
@@ -37,11 +39,13 @@ bool refill() {
 // in plain text nothing.
 std::size_t next_special_byte() {
     source_reader &r = state.source;
+    if (r.next_special >= r.pos) return r.next_special;
     if (r.next_cr < r.pos) r.next_cr = find_in_buffer('\r', r.pos);
     if (r.next_nul < r.pos) r.next_nul = find_in_buffer('\0', r.pos);
     if (r.next_sub < r.pos) r.next_sub = find_in_buffer(0x1A, r.pos);
     std::size_t first = r.next_cr < r.next_nul ? r.next_cr : r.next_nul;
-    return first < r.next_sub ? first : r.next_sub;
+    r.next_special = first < r.next_sub ? first : r.next_sub;
+    return r.next_special;
 }
 
 } // namespace
@@ -52,7 +56,7 @@ bool open_source(const char *name, file_identity &identity) {
     source_reader &r = state.source;
     r.fd = fd;
     r.pos = r.len = 0;
-    r.next_cr = r.next_nul = r.next_sub = 0;
+    r.next_cr = r.next_nul = r.next_sub = r.next_special = 0;
     r.at_end = false;
     r.line_too_long = false;
     return true;
@@ -73,6 +77,32 @@ void close_source() {
 // nothing more.
 bool read_source_line() {
     source_reader &r = state.source;
+    // Nearly every line lies whole in the buffer, plain text but for the CR
+    // of a CR LF, and fits src_line: it is copied in pieces of 16 bytes
+    // (src_line's size is a multiple of 16) where the buffer goes on far
+    // enough behind it.
+    static_assert(src_line_size % 16 == 0, "src_line takes whole pieces of 16 bytes");
+    if (!r.at_end && r.pos < r.len) {
+        const char *p = r.buf + r.pos;
+        const char *lf = static_cast<const char *>(std::memchr(p, '\n', r.len - r.pos));
+        if (lf != nullptr) {
+            const char *text_end = lf > p && lf[-1] == '\r' ? lf - 1 : lf;
+            std::size_t size = static_cast<std::size_t>(text_end - p);
+            if (size < src_line_size && r.buf + next_special_byte() >= text_end) {
+                if (static_cast<std::size_t>(r.buf + sizeof r.buf - p) >= size + 16) {
+                    for (std::size_t i = 0; i < size; i += 16)
+                        std::memcpy(state.src_line + i, p + i, 16);
+                } else {
+                    std::memcpy(state.src_line, p, size);
+                }
+                r.pos = static_cast<std::size_t>(lf + 1 - r.buf);
+                r.line_too_long = false;
+                state.src_line[size] = '\0';
+                state.src_length = size;
+                return true;
+            }
+        }
+    }
     std::size_t n = 0;
     bool got = false;
     bool text_ended = false; // by a NUL or by a full src_line

@@ -112,15 +112,18 @@ struct assembler_state {
     std::vector<source_record> sources; // each source as pass 1 found it, by index
 
     // The current line and its fields (line_fields.cpp).
-    char src_line[src_line_size] = {};      // the line as read, without its line end
-    std::size_t src_length = 0;             // characters in src_line
-    char label_text[label_size] = {};       // label field, cut to 15 characters
-    char mnemonic_text[mnemonic_size] = {}; // mnemonic field, lower case
+    char src_line[src_line_size] = {};          // the line as read, without its line end
+    std::size_t src_length = 0;                 // characters in src_line
+    char label_text[label_size] = {};           // label field, cut to 15 characters
+    char mnemonic_text[mnemonic_size] = {};     // mnemonic field, lower case
+    const opcode_entry *mnemonic_row = nullptr; // its row, none if unknown or empty
     // The operand field and what follows it, with room behind it so that a
     // symbol's name can be read as 16 bytes wherever it ends.
     char operand_text[src_line_size + label_size] = {};
     std::size_t scan_pos = 0; // next character of operand_text to read
     bool end_seen = false;    // END ends the file being read
+    // Pass 1's cut of every line of the pass, by line number, for pass 2.
+    std::vector<std::uint32_t> line_cuts;
 
     // The last expression's result (expressions.cpp).
     std::uint16_t expr_value = 0; // modulo 65536
@@ -204,7 +207,11 @@ void diag_warning(const char *message);
 void diag_note(const char *message);
 
 // Line fields, dispatch and text helpers.
+// Cuts src_line into its fields and finds the mnemonic's row; 0 for a line
+// without a statement. Pass 2 takes what pass 1 found on the same line.
 int split_line();
+// Pass 2 is over: its lines' cuts are not needed any more.
+void forget_line_cuts();
 void process_statement();
 const opcode_entry *find_mnemonic(const char *name);
 extern const opcode_entry directive_table[];

@@ -302,6 +302,7 @@ int run(int argc, char **argv) {
         ++state.pass_number;
         init_pass2();
         run_pass(true);
+        forget_line_cuts();
         // Only a run without errors puts its object in place; a failed one
         // leaves an earlier object as it was, so make sees it older than the
         // sources.

@@ -49,10 +49,82 @@ std::size_t skip_line_blanks(std::size_t pos) {
 
 } // namespace
 
-int split_line() {
-    const char *line = state.src_line;
-    if (line[0] == '*' || line[0] == ';' || line[0] == '\0') return 0;
+namespace {
 
+// Pass 1's cut of a line, for pass 2: the line is read again for its
+// listing, but its fields stand where they stood and name the same row.
+// Bits 0-8: where the operand starts; 9-12: the label's length; 13: the
+// label was too long; 14-21: the row, 1 up in the target's table and then
+// the directive table, 0 for no mnemonic; 22: the line is a statement at
+// all; 23: pass 2 may take the cut (a line without an error in its fields).
+constexpr std::uint32_t cut_label_too_long = 1u << 13;
+constexpr int cut_row_shift = 14;
+constexpr std::uint32_t cut_statement = 1u << 22;
+constexpr std::uint32_t cut_usable = 1u << 23;
+constexpr std::size_t cut_rows = 255;
+
+bool rows_fit_a_cut() {
+    return target_opcode_count + directive_count <= cut_rows;
+}
+
+std::uint32_t row_number(const opcode_entry *row) {
+    if (row >= target_opcodes && row < target_opcodes + target_opcode_count)
+        return static_cast<std::uint32_t>(row - target_opcodes) + 1;
+    return static_cast<std::uint32_t>(target_opcode_count) +
+           static_cast<std::uint32_t>(row - directive_table) + 1;
+}
+
+const opcode_entry *row_of(std::uint32_t number) {
+    std::size_t i = number - 1;
+    return i < target_opcode_count ? &target_opcodes[i] : &directive_table[i - target_opcode_count];
+}
+
+// Notes the cut of the line just read, when it is the next one to note.
+inline void note_cut(std::uint32_t cut) {
+    if (state.pass_number == 1 &&
+        state.line_cuts.size() == static_cast<std::size_t>(state.global_line - 1))
+        state.line_cuts.push_back(cut);
+}
+
+// Pass 2 takes the fields from pass 1's cut; false when there is none to take.
+bool take_cut(int &result) {
+    std::size_t line = static_cast<std::size_t>(state.global_line - 1);
+    if (state.pass_number != 2 || line >= state.line_cuts.size()) return false;
+    std::uint32_t cut = state.line_cuts[line];
+    std::size_t operand = cut & 0x1FF, label = cut >> 9 & 0xF;
+    if ((cut & cut_usable) == 0 || operand > state.src_length) return false;
+    if ((cut & cut_statement) == 0) {
+        result = 0;
+        return true;
+    }
+    if (cut & cut_label_too_long) diag_warning("Label too long");
+    std::memcpy(state.label_text, state.src_line, label_size);
+    state.label_text[label] = '\0';
+    std::uint32_t row = cut >> cut_row_shift & 0xFF;
+    state.mnemonic_row = row != 0 ? row_of(row) : nullptr;
+    // The row's name is the field in lower case.
+    const char *name = row != 0 ? state.mnemonic_row->mnemonic : "";
+    std::size_t n = 0;
+    for (; name[n] != '\0'; ++n)
+        state.mnemonic_text[n] = name[n];
+    state.mnemonic_text[n] = '\0';
+    std::memcpy(state.operand_text, state.src_line + operand, state.src_length - operand + 1);
+    result = 1;
+    return true;
+}
+
+} // namespace
+
+int split_line() {
+    int taken;
+    if (take_cut(taken)) return taken;
+    const char *line = state.src_line;
+    if (line[0] == '*' || line[0] == ';' || line[0] == '\0') {
+        note_cut(rows_fit_a_cut() ? cut_usable : 0);
+        return 0;
+    }
+
+    std::uint32_t cut = rows_fit_a_cut() ? cut_usable | cut_statement : cut_statement;
     std::size_t pos = 0, n = 0;
     while (!is_delimiter(line[pos]) && n < label_size - 1)
         state.label_text[n++] = line[pos++];
@@ -61,9 +133,11 @@ int split_line() {
         while (!is_delimiter(line[pos]))
             ++pos;
         diag_warning("Label too long");
+        cut |= cut_label_too_long;
     }
     if (n > 0 && state.label_text[n - 1] == ':') --n;
     state.label_text[n] = '\0';
+    cut |= static_cast<std::uint32_t>(n) << 9;
 
     pos = skip_line_blanks(pos);
     n = 0;
@@ -73,13 +147,24 @@ int split_line() {
         while (!is_delimiter(line[pos]))
             ++pos;
         diag_error("Mnemonic/Directive too long");
+        cut &= ~cut_usable;
     }
     state.mnemonic_text[n] = '\0';
+    state.mnemonic_row = n != 0 ? find_mnemonic(state.mnemonic_text) : nullptr;
+    if (state.mnemonic_row != nullptr)
+        cut |= row_number(state.mnemonic_row) << cut_row_shift;
+    else if (n != 0)
+        cut &= ~cut_usable;
 
     pos = skip_line_blanks(pos);
     std::size_t rest = state.src_length - pos;
     std::memcpy(state.operand_text, line + pos, rest + 1);
+    note_cut(cut | static_cast<std::uint32_t>(pos));
     return 1;
+}
+
+void forget_line_cuts() {
+    std::vector<std::uint32_t>().swap(state.line_cuts);
 }
 
 void process_statement() {
@@ -90,7 +175,7 @@ void process_statement() {
         if (has_label) define_symbol(state.label_text, state.location);
         return;
     }
-    const opcode_entry *entry = find_mnemonic(state.mnemonic_text);
+    const opcode_entry *entry = state.mnemonic_row;
     if (entry == nullptr) {
         if (has_label) define_symbol(state.label_text, state.location);
         diag_error("Unrecognized Mnemonic");

@@ -112,7 +112,9 @@ struct assembler_state {
     std::vector<source_record> sources; // each source as pass 1 found it, by index
 
     // The current line and its fields (line_fields.cpp).
-    char src_line[src_line_size] = {};          // the line as read, without its line end
+    // The line as read, without its line end, at most src_line_size - 1
+    // characters; with room behind it for copies in pieces of 16 bytes.
+    char src_line[src_line_size + 16] = {};
     std::size_t src_length = 0;                 // characters in src_line
     char label_text[label_size] = {};           // label field, cut to 15 characters
     char mnemonic_text[mnemonic_size] = {};     // mnemonic field, lower case

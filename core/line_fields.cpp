@@ -79,6 +79,16 @@ const opcode_entry *row_of(std::uint32_t number) {
     return i < target_opcode_count ? &target_opcodes[i] : &directive_table[i - target_opcode_count];
 }
 
+// operand_text: src_line from the place from on, its NUL included, in
+// pieces of 16 bytes that both buffers have room for.
+void copy_operand(std::size_t from) {
+    static_assert(sizeof state.operand_text >= src_line_size + 16 &&
+                      sizeof state.src_line >= src_line_size + 16,
+                  "a last piece of 16 bytes fits both buffers");
+    for (std::size_t i = 0; i <= state.src_length - from; i += 16)
+        std::memcpy(state.operand_text + i, state.src_line + from + i, 16);
+}
+
 // Notes the cut of the line just read, when it is the next one to note.
 inline void note_cut(std::uint32_t cut) {
     if (state.pass_number == 1 &&
@@ -108,7 +118,7 @@ bool take_cut(int &result) {
     for (; name[n] != '\0'; ++n)
         state.mnemonic_text[n] = name[n];
     state.mnemonic_text[n] = '\0';
-    std::memcpy(state.operand_text, state.src_line + operand, state.src_length - operand + 1);
+    copy_operand(operand);
     result = 1;
     return true;
 }
@@ -157,8 +167,7 @@ int split_line() {
         cut &= ~cut_usable;
 
     pos = skip_line_blanks(pos);
-    std::size_t rest = state.src_length - pos;
-    std::memcpy(state.operand_text, line + pos, rest + 1);
+    copy_operand(pos);
     note_cut(cut | static_cast<std::uint32_t>(pos));
     return 1;
 }

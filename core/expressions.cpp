@@ -88,7 +88,11 @@ std::uint16_t read_term() {
 
     std::uint16_t value = 0;
     char c = scan_char();
-    if (c == '%') {
+    // Symbols first, as most terms are; the kinds below begin with
+    // characters that start no symbol.
+    if (is_symbol_start(c)) {
+        value = read_symbol();
+    } else if (c == '%') {
         ++state.scan_pos;
         value = read_number(2);
     } else if (c == '@') {
@@ -113,8 +117,6 @@ std::uint16_t read_term() {
         value = static_cast<std::uint16_t>(static_cast<signed char>(quoted));
         ++state.scan_pos;
         if (scan_char() == '\'') ++state.scan_pos;
-    } else if (is_symbol_start(c)) {
-        value = read_symbol();
     } else {
         diag_error(is_whitespace(c) ? "Whitespace not allowed in expression"
                                     : "Missing or unidentifiable operand ");

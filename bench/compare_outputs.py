@@ -211,6 +211,17 @@ toolonglabelnameabc nop
     xref += ["many equ 1"] + [" fdb many"] * 45
     xref += ["a_b.c$d equ 2", "_x equ 3", ".y equ 4", " fdb a_b.c$d,_x,.y"]
     src["symbol_names"] = ("\n".join(xref) + "\n").encode()
+    # Symbols that end a line of 511 characters, the most a line keeps, and
+    # of one more.
+    at_end = []
+    for n in range(1, 17):
+        name = "e" * n
+        at_end.append("%s equ %d" % (name[:15], n))
+        for total in (511, 512):
+            pairs = (total - 7 - n) // 2
+            digits = total - 6 - 2 * pairs - n
+            at_end.append(" fdb " + "1" * digits + "," + "1," * pairs + name)
+    src["symbols_at_line_end"] = ("\n".join(at_end) + "\n").encode()
     rng = random.Random(3)
     many = []
     pool = []

@@ -47,16 +47,14 @@ std::size_t skip_line_blanks(std::size_t pos) {
     return skip_blanks(state.src_line, pos);
 }
 
-} // namespace
-
-namespace {
-
 // Pass 1's cut of a line, for pass 2: the line is read again for its
 // listing, but its fields stand where they stood and name the same row.
 // Bits 0-8: where the operand starts; 9-12: the label's length; 13: the
 // label was too long; 14-21: the row, 1 up in the target's table and then
 // the directive table, 0 for no mnemonic; 22: the line is a statement at
 // all; 23: pass 2 may take the cut (a line without an error in its fields).
+constexpr std::uint32_t cut_operand_mask = 0x1FF;
+constexpr int cut_label_shift = 9;
 constexpr std::uint32_t cut_label_too_long = 1u << 13;
 constexpr int cut_row_shift = 14;
 constexpr std::uint32_t cut_statement = 1u << 22;
@@ -101,7 +99,7 @@ bool take_cut(int &result) {
     std::size_t line = static_cast<std::size_t>(state.global_line - 1);
     if (state.pass_number != 2 || line >= state.line_cuts.size()) return false;
     std::uint32_t cut = state.line_cuts[line];
-    std::size_t operand = cut & 0x1FF, label = cut >> 9 & 0xF;
+    std::size_t operand = cut & cut_operand_mask, label = cut >> cut_label_shift & 0xF;
     if ((cut & cut_usable) == 0 || operand > state.src_length) return false;
     if ((cut & cut_statement) == 0) {
         result = 0;
@@ -147,7 +145,7 @@ int split_line() {
     }
     if (n > 0 && state.label_text[n - 1] == ':') --n;
     state.label_text[n] = '\0';
-    cut |= static_cast<std::uint32_t>(n) << 9;
+    cut |= static_cast<std::uint32_t>(n) << cut_label_shift;
 
     pos = skip_line_blanks(pos);
     n = 0;

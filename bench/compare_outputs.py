@@ -33,6 +33,7 @@ import hashlib
 import itertools
 import os
 import random
+import resource
 import shutil
 import subprocess
 import sys
@@ -434,6 +435,16 @@ def srec_cases(inputs_dir, objects, quick):
 
 # --- running and comparing ---------------------------------------------------
 
+# A damaged S-record file can ask for an image of 4 GiB (an S9 fills from
+# address 0 up to its records). Both programs then meet this limit at the same
+# byte and report a failed write, which compares as well as the image would.
+FILE_SIZE_LIMIT = 256 << 20
+
+
+def limit_file_size():
+    resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_SIZE_LIMIT, FILE_SIZE_LIMIT))
+
+
 def run_case(case, exe, folder):
     """Runs the case in folder; gives (status, stdout path, stderr path)."""
     work = os.path.join(folder, "run")
@@ -450,7 +461,7 @@ def run_case(case, exe, folder):
     with open(out, "wb") as o, open(err, "wb") as e:
         status = subprocess.run([case.program] + case.args, executable=exe, cwd=work,
                                 stdout=o, stderr=e, stdin=subprocess.DEVNULL,
-                                timeout=600).returncode
+                                preexec_fn=limit_file_size, timeout=600).returncode
     return status, out, err
 
 
@@ -464,16 +475,30 @@ def folder_files(folder):
 
 
 def first_difference(a_path, b_path):
-    """None when the files agree, else where they part, line by line."""
+    """None when the files agree, else where they part: the offset, and the
+    line of each there (at most 160 bytes of it). Read in pieces, as an image
+    may be large and hold no line feed at all."""
+    chunk = 1 << 20
     with open(a_path, "rb") as a, open(b_path, "rb") as b:
-        number = 0
+        offset = 0
         while True:
-            la, lb = a.readline(), b.readline()
-            number += 1
-            if la != lb:
-                return "line %d: old %r, new %r" % (number, la[:160], lb[:160])
-            if not la:
+            pa, pb = a.read(chunk), b.read(chunk)
+            if pa != pb:
+                break
+            if not pa:
                 return None
+            offset += len(pa)
+        at = offset + next((i for i in range(min(len(pa), len(pb))) if pa[i] != pb[i]),
+                           min(len(pa), len(pb)))
+
+        def line_around(f):
+            start = max(0, at - 80)
+            f.seek(start)
+            text = f.read(160)
+            before = text[:at - start].rfind(b"\n")
+            return text[before + 1:].split(b"\n")[0]
+
+        return "byte %d: old %r, new %r" % (at, line_around(a), line_around(b))
 
 
 def compare_case(case, exes, scratch, index):

@@ -38,6 +38,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -501,7 +502,17 @@ def first_difference(a_path, b_path):
         return "byte %d: old %r, new %r" % (at, line_around(a), line_around(b))
 
 
-def compare_case(case, exes, scratch, index):
+def keep_object(path, objects_dir):
+    """Keeps one copy of each object file, named by its digest."""
+    with open(path, "rb") as f:
+        digest = hashlib.sha256(f.read()).hexdigest()[:16]
+    target = os.path.join(objects_dir, digest + ".s19")
+    if not os.path.exists(target):
+        shutil.copyfile(path, target + ".part%d" % threading.get_ident())
+        os.replace(target + ".part%d" % threading.get_ident(), target)
+
+
+def compare_case(case, exes, scratch, index, objects_dir):
     root = os.path.join(scratch, "case%06d" % index)
     results = {}
     try:
@@ -519,36 +530,33 @@ def compare_case(case, exes, scratch, index):
         files = {side: folder_files(os.path.join(root, side, "run")) for side in results}
         if sorted(files["old"]) != sorted(files["new"]):
             problems.append("files: old %s, new %s" % (sorted(files["old"]), sorted(files["new"])))
-        objects = []
         for name in sorted(set(files["old"]) & set(files["new"])):
             diff = first_difference(files["old"][name], files["new"][name])
             if diff:
                 problems.append("%s %s" % (name, diff))
-            if name.endswith(".s19") and name not in case.files:
-                with open(files["old"][name], "rb") as f:
-                    objects.append(f.read())
-        return problems, objects
+            if name.endswith(".s19") and name not in case.files and objects_dir:
+                keep_object(files["old"][name], objects_dir)
+        return problems
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
 
-def run_all(cases, exes, scratch, jobs, show, report):
-    objects = {}
+def run_all(cases, exes, scratch, jobs, show, report, objects_dir=None):
+    """Runs the cases; gives the number that differ. Object files written are
+    kept in objects_dir, one of each."""
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-        futures = [pool.submit(compare_case, case, exes, scratch, i)
+        futures = [pool.submit(compare_case, case, exes, scratch, i, objects_dir)
                    for i, case in enumerate(cases)]
         for case, future in zip(cases, futures):
-            problems, found = future.result()
-            for content in found:
-                objects.setdefault(hashlib.sha256(content).hexdigest(), content)
+            problems = future.result()
             if problems:
                 failed += 1
                 if failed <= show:
                     report.append("FAIL %s: %s %s\n  %s" % (case.name, case.program,
                                                            " ".join(case.args),
                                                            "\n  ".join(problems)))
-    return failed, objects
+    return failed
 
 
 def main():
@@ -577,19 +585,15 @@ def main():
         if not args.quick:
             for program in ("asm-a", "asm-b"):
                 cases += corpus_cases(program, [["-", "c", "s"], ["-", "nol", "gnu"]])
-        failed, objects = run_all(cases, exes, scratch, args.jobs, args.show, report)
+        objects = os.path.join(scratch, "objects")
+        os.makedirs(objects)
+        failed = run_all(cases, exes, scratch, args.jobs, args.show, report, objects)
         total = len(cases)
-        object_paths = []
-        for digest, content in sorted(objects.items()):
-            path = os.path.join(inputs, digest[:16] + ".s19")
-            with open(path, "wb") as f:
-                f.write(content)
-            object_paths.append(path)
+        object_paths = [os.path.join(objects, name) for name in sorted(os.listdir(objects))]
         more = srec_cases(inputs, object_paths, args.quick)
         if not args.quick:
             more += corpus_cases("srec-bin", [[]])
-        more_failed, _ = run_all(more, exes, scratch, args.jobs, max(0, args.show - failed),
-                                 report)
+        more_failed = run_all(more, exes, scratch, args.jobs, max(0, args.show - failed), report)
         failed += more_failed
         total += len(more)
     finally:

@@ -295,6 +295,9 @@ int define_symbol(const char *name, std::uint16_t value);
 // read (as in operand_text). The node stays valid until the next definition.
 symbol_node *lookup_symbol(const char *text, std::size_t length);
 void add_reference(symbol_node *node);
+// The passes are over: no name is looked up any more, and the printed tables
+// need only the symbols and their lines.
+void forget_symbol_index();
 void print_symbols();
 void print_xref();
 void release_symbols();

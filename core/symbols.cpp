@@ -260,6 +260,10 @@ void print_xref() {
     }
 }
 
+void forget_symbol_index() {
+    std::vector<symbol_slot>().swap(state.symbol_index);
+}
+
 void release_symbols() {
     std::vector<symbol_node>().swap(state.symbols);
     std::vector<symbol_slot>().swap(state.symbol_index);

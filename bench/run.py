@@ -3,7 +3,7 @@
 build-bench/, generates the inputs, runs each case several times and prints a
 table of medians with peak memory, then checks the bars.
 
-usage: bench/run.py [--runs 11] [--keep]
+usage: bench/run.py [--runs 11] [--keep] [--against REV]
 
 Cases:
   - asm-a and asm-b on generated programs of 100,000 and 1,000,000 lines,
@@ -11,6 +11,13 @@ Cases:
   - asm-a on 50,000 labels defined in ascending and in random name order;
   - srec-bin, objcopy and srec_cat on 100,000 S-records, ascending and
     descending (the two tools only when installed).
+
+With --against REV, the committed tree of REV is built beside the working
+tree (bench/revision.py) and every case of the three programs runs on both,
+old and new in turn, so that both see the same machine at the same time; the
+table then gives the medians of both and the ratios new/old of processor
+time, of wall time and of peak memory. The bars above are not checked in
+that mode.
 """
 
 import argparse
@@ -31,20 +38,12 @@ sys.path.insert(0, os.path.join(HERE, "srec"))
 import gen_program  # noqa: E402
 import gen_program_b  # noqa: E402
 import gen_records  # noqa: E402
+import revision  # noqa: E402
 
 MIN_LINES_PER_SECOND = 3_000_000
 MAX_SCALE_RATIO = 11.0
 MAX_LABEL_RATIO = 1.3
 MIN_SRECCAT_SPEEDUP = 10.0
-
-
-def build():
-    folder = os.path.join(ROOT, "build-bench")
-    subprocess.run(["cmake", "-S", ROOT, "-B", folder, "-DCMAKE_BUILD_TYPE=Release",
-                    "-DBUILD_TESTING=OFF"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", folder, "-j", str(os.cpu_count() or 2)], check=True,
-                   stdout=subprocess.DEVNULL)
-    return folder
 
 
 TIME = "/usr/bin/time"
@@ -55,6 +54,18 @@ def seconds_of(cmd, cwd):
         start = time.perf_counter()
         subprocess.run(cmd, cwd=cwd, stdout=null, stderr=null)
         return time.perf_counter() - start
+
+
+def cpu_and_wall_seconds(cmd, cwd):
+    """User plus system time of the child alone, and the wall time: on a
+    machine that others share, the processor time is the steadier measure."""
+    with open(os.devnull, "wb") as null:
+        start = time.perf_counter()
+        child = subprocess.Popen(cmd, cwd=cwd, stdout=null, stderr=null)
+        _, _, usage = os.wait4(child.pid, 0)
+        wall = time.perf_counter() - start
+        child.returncode = 0
+    return usage.ru_utime + usage.ru_stime, wall
 
 
 def peak_kib(cmd, cwd):
@@ -98,14 +109,81 @@ def label_sources(folder, count):
     return paths
 
 
+def comparison_cases(work):
+    """The cases of the three programs as (name, program, arguments), with
+    their inputs written to work."""
+    cases = []
+    for target, generator in (("asm-a", gen_program), ("asm-b", gen_program_b)):
+        for lines in (100_000, 1_000_000):
+            src = os.path.join(work, "%s_%d.asm" % (target, lines))
+            write_lines(src, generator.program(lines))
+            for mode, extra in (("listing", []), ("nol", ["-", "nol"])):
+                cases.append(("%s %d lines, %s" % (target, lines, mode), target, [src] + extra))
+    for order, src in label_sources(work, 50_000).items():
+        cases.append(("asm-a 50,000 labels, %s" % order, "asm-a", [src, "-", "nol"]))
+    gen_records.write_files(work, 100_000)
+    for order, name in (("ascending", "ASC.S19"), ("descending", "DESC.S19")):
+        cases.append(("srec-bin 100,000 records, %s" % order, "srec-bin",
+                      [os.path.join(work, name)]))
+    return cases
+
+
+def compare(args):
+    sha, old_dir = revision.build_revision(args.against)
+    old, new = revision.programs(old_dir), revision.programs(revision.build_current())
+    work = tempfile.mkdtemp(prefix="bench-")
+    rows = []
+    try:
+        for case, program, arguments in comparison_cases(work):
+            commands = {"old": [old[program]] + arguments, "new": [new[program]] + arguments}
+            times = {"old": [], "new": []}
+            walls = {"old": [], "new": []}
+            for side in ("old", "new"):
+                seconds_of(commands[side], work)
+            # Taking turns, and each first in every other round, so that a
+            # change of the machine's load falls on both alike.
+            for i in range(args.runs):
+                for side in ("old", "new") if i % 2 == 0 else ("new", "old"):
+                    cpu, wall = cpu_and_wall_seconds(commands[side], work)
+                    times[side].append(cpu)
+                    walls[side].append(wall)
+            seconds = {side: statistics.median(times[side]) for side in times}
+            wall = {side: statistics.median(walls[side]) for side in walls}
+            kib = {side: statistics.median(peak_kib(commands[side], work) for _ in range(3))
+                   for side in times}
+            rows.append((case, "%.4f" % seconds["old"], "%.4f" % seconds["new"],
+                         "%.3f" % (seconds["new"] / seconds["old"]),
+                         "%.3f" % (wall["new"] / wall["old"]), "%d" % kib["old"],
+                         "%d" % kib["new"],
+                         "%.3f" % (kib["new"] / kib["old"]) if kib["old"] else "-"))
+    finally:
+        if args.keep:
+            print("inputs kept in", work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+    print("old: %s (%s), new: the working tree; medians of %d runs each of the processor\n"
+          "time (user + system) and of the wall time\n" % (args.against, sha[:12], args.runs))
+    header = ("case", "old s", "new s", "time new/old", "wall new/old", "old KiB", "new KiB",
+              "memory new/old")
+    widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
+    for r in [header] + rows:
+        print("  ".join(col.ljust(w) if i == 0 else col.rjust(w)
+                        for i, (col, w) in enumerate(zip(r, widths))))
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=11)
     parser.add_argument("--keep", action="store_true", help="keep the generated inputs")
+    parser.add_argument("--against", metavar="REV",
+                        help="compare with the programs of revision REV")
     args = parser.parse_args()
 
-    bin_dir = build()
+    if args.against:
+        return compare(args)
+    bin_dir = revision.build_current()
     work = tempfile.mkdtemp(prefix="bench-")
     rows = []
     failures = []

@@ -5,19 +5,43 @@
 #include <cstring>
 #include <new>
 
-std::uint32_t address_value(const char *digits) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < 8; ++i)
-        value = value << 4 | static_cast<std::uint32_t>(hex_digit_value(digits[i]));
-    return value;
+namespace {
+
+// Every character's value as a hex digit, or 0xFF.
+constexpr struct hex_digit_table {
+    unsigned char value[256] = {};
+    constexpr hex_digit_table() {
+        for (int c = 0; c < 256; ++c) {
+            int digit = hex_digit_value(static_cast<char>(c));
+            value[c] = digit < 0 ? 0xFF : static_cast<unsigned char>(digit);
+        }
+    }
+} hex_digits;
+
+// Room for a node and its bytes, aligned for the next node.
+block_node *allocate_node(std::size_t data_size) {
+    node_arena &arena = state.arena;
+    constexpr std::size_t align = alignof(block_node);
+    std::size_t size = (sizeof(block_node) + data_size + align - 1) / align * align;
+    if (size > arena.room) {
+        std::size_t block = size > node_arena::block_size ? size : node_arena::block_size;
+        arena.blocks.emplace_back(new unsigned char[block]);
+        arena.next = arena.blocks.back().get();
+        arena.room = block;
+    }
+    block_node *node = new (arena.next) block_node;
+    arena.next += size;
+    arena.room -= size;
+    return node;
 }
 
-void add_node() {
-    // One allocation for the node and its text; std::string keeps a NUL
-    // behind its characters, so the copy ends with it.
-    const std::string &padded = state.padded_text;
-    std::size_t text_size = padded.size() - 8 + 1;
-    block_node *node = new (::operator new(sizeof(block_node) + text_size)) block_node;
+} // namespace
+
+// The digits are decoded two at a time up to the first character that is no
+// hex digit; the bytes before it are the node's data, and how the digits
+// ended is kept for the writer, which reports it in its turn.
+void add_node(std::uint32_t address, const char *digits, std::size_t count) {
+    block_node *node = allocate_node(count / 2);
     if (state.head_p) {
         node->prev = state.tail_p;
         state.tail_p->next = node;
@@ -25,9 +49,26 @@ void add_node() {
         state.head_p = node;
     }
     state.tail_p = node;
-    node->load_address = address_value(padded.data());
-    node->hex_text = reinterpret_cast<char *>(node + 1);
-    std::memcpy(node->hex_text, padded.data() + 8, text_size);
+    node->load_address = address;
+    unsigned char *data = node->data();
+    std::size_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        unsigned char high = hex_digits.value[static_cast<unsigned char>(digits[i])];
+        unsigned char low = hex_digits.value[static_cast<unsigned char>(digits[i + 1])];
+        if ((high | low) > 0x0F) break;
+        *data++ = static_cast<unsigned char>(high << 4 | low);
+    }
+    node->size = static_cast<std::uint32_t>(data - node->data());
+    if (i + 2 <= count) {
+        // The first of the pair that is no digit.
+        bool high_bad = hex_digits.value[static_cast<unsigned char>(digits[i])] > 0x0F;
+        node->end = record_end::not_a_digit;
+        node->bad_char = static_cast<unsigned char>(digits[high_bad ? i : i + 1]);
+    } else if (i < count) {
+        bool bad = hex_digits.value[static_cast<unsigned char>(digits[i])] > 0x0F;
+        node->end = bad ? record_end::not_a_digit : record_end::odd_digit;
+        node->bad_char = static_cast<unsigned char>(digits[i]);
+    }
 }
 
 namespace {
@@ -109,6 +150,8 @@ void sort_list(block_node **head) {
     state.tail_p = prev;
 }
 
+// The walk along the links guards them; the nodes themselves go with the
+// arena's blocks.
 void free_list(block_node **head) {
     block_node *start_p = *head;
     if (!start_p) return;
@@ -119,12 +162,9 @@ void free_list(block_node **head) {
     block_node *cur_p = start_p;
     while (cur_p->next)
         cur_p = cur_p->next;
-    while (cur_p->prev) {
-        block_node *left = cur_p;
+    while (cur_p->prev)
         cur_p = cur_p->prev;
-        ::operator delete(left);
-    }
     if (cur_p != start_p) std::printf("free_list Warning: cur_p != start_p.\n");
-    ::operator delete(cur_p);
+    state.arena = node_arena{};
     *head = nullptr;
 }

@@ -6,16 +6,41 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// One data record kept for the image: its address and its data digits. The
-// text lives in the same allocation, right behind the node (add_node).
+// One data record kept for the image: its address and its data bytes,
+// decoded when the record was read; the bytes follow the node in the same
+// block of the arena (add_node). The record's text may have ended badly;
+// what that prints belongs to the writing of the image, so it is kept for
+// then, when only the bytes before the bad place are written.
+enum class record_end : std::uint8_t {
+    whole,      // every digit paired
+    odd_digit,  // a last digit without its pair: a warning, and it is dropped
+    not_a_digit // a character that is no hex digit, bad_char: a fatal stop
+};
+
 struct block_node {
     std::uint32_t load_address = 0;
-    char *hex_text = nullptr; // data digits as found in the file, '\n', NUL
+    std::uint32_t size = 0; // data bytes that are written
+    record_end end = record_end::whole;
+    unsigned char bad_char = 0;
     block_node *next = nullptr;
     block_node *prev = nullptr;
+
+    unsigned char *data() { return reinterpret_cast<unsigned char *>(this + 1); }
+    const unsigned char *data() const { return reinterpret_cast<const unsigned char *>(this + 1); }
+};
+
+// The nodes of one input file, carved from large blocks: one allocation per
+// block, not per record, and all of them released at once.
+struct node_arena {
+    static constexpr std::size_t block_size = 1 << 20;
+    std::vector<std::unique_ptr<unsigned char[]>> blocks;
+    unsigned char *next = nullptr;
+    std::size_t room = 0;
 };
 
 // Thrown after the message of a fatal stop is printed; convert_run catches it,
@@ -48,9 +73,15 @@ struct converter_state {
     std::size_t in_pos = 0;
     std::size_t in_len = 0;
     bool in_ended = false; // end of file or Ctrl-Z
+    // Where the next CR, NUL and Ctrl-Z of in_buf stand, in_len when there is
+    // none; a place before in_pos is out of date.
+    std::size_t next_cr = 0, next_nul = 0, next_sub = 0;
     unsigned long line_number = 0;
-    std::string line_buf;    // current line without its line end
-    std::string padded_text; // 8 address digits, data digits, '\n'
+    // The current line without its line end: in place in in_buf when it is
+    // plain text, or gathered in line_buf.
+    std::string_view line;
+    std::string line_buf;
+    node_arena arena;
 
     // The current image, written through out_buf to a temporary that takes
     // the image's name only when its input has ended normally; or to the sink.
@@ -82,8 +113,9 @@ void close_input();
 void read_records();
 
 // The list of blocks.
-std::uint32_t address_value(const char *digits); // 8 hex digits
-void add_node();
+// Appends a node for the record at address whose data digits are the count
+// characters at digits, decoded here.
+void add_node(std::uint32_t address, const char *digits, std::size_t count);
 void sort_list(block_node **head);
 void free_list(block_node **head);
 

@@ -3,7 +3,6 @@
 #include "converter.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,57 +48,27 @@ void fill(std::uint64_t gap) {
     throw run_stop{status_failure};
 }
 
-constexpr unsigned char text_end = 16;
-constexpr unsigned char not_hex = 17;
-
-// Every character's meaning in hex_text: a digit's value, the end, or neither.
-constexpr std::array<unsigned char, 256> hex_table = [] {
-    std::array<unsigned char, 256> table{};
-    for (unsigned c = 0; c < 256; ++c) {
-        int value = hex_digit_value(static_cast<char>(c));
-        table[c] = value >= 0                            ? static_cast<unsigned char>(value)
-                   : c == '\n' || c == '\r' || c == '\0' ? text_end
-                                                         : not_hex;
+// Writes the node's data and reports how its text ended, as decoding it here
+// would have; gives the number of bytes written.
+std::uint64_t put_hex(const block_node *node) {
+    const unsigned char *bytes = node->data();
+    std::size_t left = node->size;
+    while (left > 0) {
+        if (buffer_full() && !flush_image()) put_hex_failed();
+        std::size_t n = std::min(left, state.out_buf.size() - state.out_len);
+        std::memcpy(state.out_buf.data() + state.out_len, bytes, n);
+        state.out_len += n;
+        bytes += n;
+        left -= n;
     }
-    return table;
-}();
-
-// The digit's value or text_end; stops on anything else.
-unsigned char digit_in_text(char c) {
-    unsigned char meaning = hex_table[static_cast<unsigned char>(c)];
-    if (meaning == not_hex) {
-        std::printf("Error:  invalid hex character: 0x%02X in input.\n",
-                    static_cast<unsigned char>(c));
+    switch (node->end) {
+    case record_end::whole: break;
+    case record_end::odd_digit: std::printf("Warning: end of hex string on odd char.\n"); break;
+    case record_end::not_a_digit:
+        std::printf("Error:  invalid hex character: 0x%02X in input.\n", node->bad_char);
         throw run_stop{status_fatal};
     }
-    return meaning;
-}
-
-// 0 with the byte of the next two digits; 1 where the digits end.
-int decode_hex_pair(const char *text, unsigned char *byte) {
-    unsigned char high = digit_in_text(text[0]);
-    if (high == text_end) return 1;
-    unsigned char low = digit_in_text(text[1]);
-    if (low == text_end) {
-        std::printf("Warning: end of hex string on odd char.\n");
-        return 1;
-    }
-    *byte = static_cast<unsigned char>(high << 4 | low);
-    return 0;
-}
-
-// Decodes and writes the node's data; gives the number of bytes written.
-std::uint64_t put_hex(const block_node *node) {
-    const char *text = node->hex_text;
-    std::uint64_t written = 0;
-    unsigned char byte;
-    while (decode_hex_pair(text, &byte) == 0) {
-        if (buffer_full() && !flush_image()) put_hex_failed();
-        state.out_buf[state.out_len++] = byte;
-        ++written;
-        text += 2;
-    }
-    return written;
+    return node->size;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,8 +63,6 @@ constexpr std::size_t mnemonic_size = 10;
 struct symbol_node {
     char name[label_size];
     std::uint16_t value;
-    std::uint32_t refs_head; // index into assembler_state::refs
-    std::uint32_t refs_tail;
 };
 
 // A place of the symbol index: the name's hash (0 marks a free place) and the
@@ -73,11 +72,18 @@ struct symbol_slot {
     std::uint32_t node;
 };
 
-// Reference lists of all symbols share one pool; index 0 is never a link.
-struct ref_link {
+// One line of the cross-reference: the definition (pass 1) or a use (pass 2)
+// of the symbol numbered node. They are kept in the order they happen and
+// grouped by symbol only when the cross-reference is printed.
+struct symbol_ref {
+    std::uint32_t node;
     std::uint32_t line;
-    std::uint32_t next;
 };
+
+// The cross-reference lines in blocks of a fixed size: appending never moves
+// what is kept, and memory grows by one block at a time.
+constexpr std::size_t ref_block_size = 1 << 14;
+using ref_block = std::unique_ptr<symbol_ref[]>;
 
 // A source as pass 1 opened and read it, for pass 2 to find it unchanged.
 struct source_record {
@@ -106,13 +112,20 @@ struct assembler_state {
     std::vector<source_record> sources; // each source as pass 1 found it, by index
 
     // The current line and its fields (line_fields.cpp).
-    char src_line[src_line_size] = {};      // the line as read, without its line end
-    std::size_t src_length = 0;             // characters in src_line
-    char label_text[label_size] = {};       // label field, cut to 15 characters
-    char mnemonic_text[mnemonic_size] = {}; // mnemonic field, lower case
-    char operand_text[src_line_size] = {};  // operand field and what follows it
-    std::size_t scan_pos = 0;               // next character of operand_text to read
-    bool end_seen = false;                  // END ends the file being read
+    // The line as read, without its line end, at most src_line_size - 1
+    // characters; with room behind it for copies in pieces of 16 bytes.
+    char src_line[src_line_size + 16] = {};
+    std::size_t src_length = 0;                 // characters in src_line
+    char label_text[label_size] = {};           // label field, cut to 15 characters
+    char mnemonic_text[mnemonic_size] = {};     // mnemonic field, lower case
+    const opcode_entry *mnemonic_row = nullptr; // its row, none if unknown or empty
+    // The operand field and what follows it, with room behind it so that a
+    // symbol's name can be read as 16 bytes wherever it ends.
+    char operand_text[src_line_size + label_size] = {};
+    std::size_t scan_pos = 0; // next character of operand_text to read
+    bool end_seen = false;    // END ends the file being read
+    // Pass 1's cut of every line of the pass, by line number, for pass 2.
+    std::vector<std::uint32_t> line_cuts;
 
     // The last expression's result (expressions.cpp).
     std::uint16_t expr_value = 0; // modulo 65536
@@ -137,8 +150,13 @@ struct assembler_state {
     int list_count = 0;               // bytes of this line kept for the listing
     std::uint8_t list_bytes[64] = {}; // the first 64 bytes of this line
     int page_number = 2;              // of the next page header
-    bool symtab_on = false;           // print the symbol table at the end
-    bool xref_on = false;             // print the cross-reference at the end
+    // The number of the last listed line as text, at least four digits: the
+    // next line's number is mostly this one counted up.
+    std::int64_t listed_line = -1;
+    char listed_line_text[24] = {};
+    int listed_line_length = 0;
+    bool symtab_on = false; // print the symbol table at the end
+    bool xref_on = false;   // print the cross-reference at the end
 
     // Cycle counts (line_fields.cpp, listing.cpp).
     bool cycles_on = false;       // "c" and OPT C count, "noc" stops
@@ -162,17 +180,19 @@ struct assembler_state {
     out_stream fwd_out;              // pass-1 records, buffered
     std::size_t fwd_in_pos = 0;      // next unread byte of fwd_in
     std::size_t fwd_in_len = 0;      // bytes of fwd_in filled
-    unsigned char fwd_in[1 << 12];   // pass-2 read buffer
+    unsigned char fwd_in[1 << 16];   // pass-2 read buffer
     std::uint32_t fwd_next_file = 0; // the next record, 0 when none is left
     std::uint32_t fwd_next_line = 0;
 
     // The symbols (symbols.cpp), in the order of definition, so those defined
     // together share cache lines; a power-of-two index at most half full, for
-    // look-ups in every order of definition; one pool of reference links
-    // (index 0 unused).
+    // look-ups in every order of definition; the cross-reference lines, with
+    // the free part of the last block.
     std::vector<symbol_node> symbols;
     std::vector<symbol_slot> symbol_index;
-    std::vector<ref_link> refs;
+    std::vector<ref_block> ref_blocks;
+    symbol_ref *ref_next = nullptr;
+    symbol_ref *ref_end = nullptr;
 };
 
 extern assembler_state state;
@@ -188,7 +208,11 @@ void diag_warning(const char *message);
 void diag_note(const char *message);
 
 // Line fields, dispatch and text helpers.
+// Cuts src_line into its fields and finds the mnemonic's row; 0 for a line
+// without a statement. Pass 2 takes what pass 1 found on the same line.
 int split_line();
+// Pass 2 is over: its lines' cuts are not needed any more.
+void forget_line_cuts();
 void process_statement();
 const opcode_entry *find_mnemonic(const char *name);
 extern const opcode_entry directive_table[];
@@ -266,9 +290,13 @@ inline void skip_scan_blanks() {
 
 // Symbol table and cross-reference.
 int define_symbol(const char *name, std::uint16_t value);
-// The node stays valid until the next definition.
-symbol_node *lookup_symbol(std::string_view name);
+// The name is length characters at text, and 16 bytes from text on can be
+// read (as in operand_text). The node stays valid until the next definition.
+symbol_node *lookup_symbol(const char *text, std::size_t length);
 void add_reference(symbol_node *node);
+// The passes are over: no name is looked up any more, and the printed tables
+// need only the symbols and their lines.
+void forget_symbol_index();
 void print_symbols();
 void print_xref();
 void release_symbols();
@@ -292,8 +320,17 @@ inline bool is_operator(char c) {
 // Code emission and the object file.
 // Names the object file after the first source and creates it.
 void open_object_file();
-void emit_byte(std::uint16_t value);
-void emit_word(std::uint16_t value);
+// Pass 2's part of emit_byte: the listing's copy and the pending record.
+void gather_byte(std::uint8_t value);
+// Every byte a statement produces; pass 1 only counts them.
+inline void emit_byte(std::uint16_t value) {
+    ++state.location;
+    if (state.pass_number != 1) gather_byte(static_cast<std::uint8_t>(value));
+}
+inline void emit_word(std::uint16_t value) {
+    emit_byte(high_byte(value));
+    emit_byte(low_byte(value));
+}
 void flush_record();
 // Writes the S9 record and puts the object file in place.
 void write_end_record();

@@ -302,6 +302,9 @@ int run(int argc, char **argv) {
         ++state.pass_number;
         init_pass2();
         run_pass(true);
+        // What only the passes need goes before the tables are sorted.
+        forget_line_cuts();
+        forget_symbol_index();
         // Only a run without errors puts its object in place; a failed one
         // leaves an earlier object as it was, so make sees it older than the
         // sources.

@@ -79,19 +79,11 @@ void open_object_file() {
     create_object_file();
 }
 
-void emit_byte(std::uint16_t value) {
-    ++state.location;
-    if (state.pass_number == 1) return;
-    if (state.listing_on && state.list_count < 64)
-        state.list_bytes[state.list_count++] = static_cast<std::uint8_t>(value);
-    state.rec_bytes[state.rec_count++] = static_cast<std::uint8_t>(value);
+void gather_byte(std::uint8_t value) {
+    if (state.listing_on && state.list_count < 64) state.list_bytes[state.list_count++] = value;
+    state.rec_bytes[state.rec_count++] = value;
     // A record never runs on past $FFFF: its bytes would load at $10000.
     if (state.rec_count == 32 || state.location == 0) flush_record();
-}
-
-void emit_word(std::uint16_t value) {
-    emit_byte(high_byte(value));
-    emit_byte(low_byte(value));
 }
 
 void flush_record() {

@@ -1,7 +1,5 @@
 // Expressions: terms joined by eight operators of one rank, read strictly
 // from left to right, all arithmetic modulo 65536.
-#include <string_view>
-
 #include "assembler.h"
 
 namespace {
@@ -30,7 +28,7 @@ std::uint16_t read_symbol() {
         ++n;
     state.scan_pos += n;
     std::uint16_t value = 0;
-    if (symbol_node *node = lookup_symbol(std::string_view(start, n))) {
+    if (symbol_node *node = lookup_symbol(start, n)) {
         if (state.pass_number == 2) add_reference(node);
         value = state.found_value;
     } else if (state.pass_number == 1) {
@@ -90,7 +88,11 @@ std::uint16_t read_term() {
 
     std::uint16_t value = 0;
     char c = scan_char();
-    if (c == '%') {
+    // Symbols first, as most terms are; the kinds below begin with
+    // characters that start no symbol.
+    if (is_symbol_start(c)) {
+        value = read_symbol();
+    } else if (c == '%') {
         ++state.scan_pos;
         value = read_number(2);
     } else if (c == '@') {
@@ -115,8 +117,6 @@ std::uint16_t read_term() {
         value = static_cast<std::uint16_t>(static_cast<signed char>(quoted));
         ++state.scan_pos;
         if (scan_char() == '\'') ++state.scan_pos;
-    } else if (is_symbol_start(c)) {
-        value = read_symbol();
     } else {
         diag_error(is_whitespace(c) ? "Whitespace not allowed in expression"
                                     : "Missing or unidentifiable operand ");
@@ -155,8 +155,18 @@ int evaluate_expression(bool bracket_ends) {
     }
     state.expr_value = value;
 
-    char end = scan_char();
-    if (end == '\0' || char_in_set(end, " \t\n,;") || (bracket_ends && end == ']')) return 1;
+    switch (scan_char()) {
+    case '\0':
+    case ' ':
+    case '\t':
+    case '\n':
+    case ',':
+    case ';': return 1;
+    case ']':
+        if (bracket_ends) return 1;
+        break;
+    default: break;
+    }
     diag_error("Improper character in expression");
     return 0;
 }

@@ -11,10 +11,19 @@
 
 namespace {
 
+// Little-endian, formatted in the stream's buffer.
 void put_u32(std::uint32_t v) {
-    char bytes[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-                     static_cast<char>(v >> 24)};
-    state.fwd_out.put(bytes, 4);
+    char *p = state.fwd_out.room(4);
+    p[0] = static_cast<char>(v);
+    p[1] = static_cast<char>(v >> 8);
+    p[2] = static_cast<char>(v >> 16);
+    p[3] = static_cast<char>(v >> 24);
+    state.fwd_out.commit(4);
+}
+
+std::uint32_t u32_at(const unsigned char *bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
 // 1 with a value, 0 at the end of the file, -1 on a read error.
@@ -31,12 +40,18 @@ int get_u32(std::uint32_t &v) {
         }
         b = state.fwd_in[state.fwd_in_pos++];
     }
-    v = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-        static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+    v = u32_at(bytes);
     return 1;
 }
 
 void load_record(const char *first_failure, const char *second_failure) {
+    // Nearly always the whole record is in the buffer.
+    if (state.fwd_in_len - state.fwd_in_pos >= 8) {
+        state.fwd_next_file = u32_at(state.fwd_in + state.fwd_in_pos);
+        state.fwd_next_line = u32_at(state.fwd_in + state.fwd_in_pos + 4);
+        state.fwd_in_pos += 8;
+        return;
+    }
     state.fwd_next_file = 0;
     state.fwd_next_line = 0;
     std::uint32_t file = 0, line = 0;

@@ -47,12 +47,92 @@ std::size_t skip_line_blanks(std::size_t pos) {
     return skip_blanks(state.src_line, pos);
 }
 
+// Pass 1's cut of a line, for pass 2: the line is read again for its
+// listing, but its fields stand where they stood and name the same row.
+// Bits 0-8: where the operand starts; 9-12: the label's length; 13: the
+// label was too long; 14-21: the row, 1 up in the target's table and then
+// the directive table, 0 for no mnemonic; 22: the line is a statement at
+// all; 23: pass 2 may take the cut (a line without an error in its fields).
+constexpr std::uint32_t cut_operand_mask = 0x1FF;
+constexpr int cut_label_shift = 9;
+constexpr std::uint32_t cut_label_too_long = 1u << 13;
+constexpr int cut_row_shift = 14;
+constexpr std::uint32_t cut_statement = 1u << 22;
+constexpr std::uint32_t cut_usable = 1u << 23;
+constexpr std::size_t cut_rows = 255;
+
+bool rows_fit_a_cut() {
+    return target_opcode_count + directive_count <= cut_rows;
+}
+
+std::uint32_t row_number(const opcode_entry *row) {
+    if (row >= target_opcodes && row < target_opcodes + target_opcode_count)
+        return static_cast<std::uint32_t>(row - target_opcodes) + 1;
+    return static_cast<std::uint32_t>(target_opcode_count) +
+           static_cast<std::uint32_t>(row - directive_table) + 1;
+}
+
+const opcode_entry *row_of(std::uint32_t number) {
+    std::size_t i = number - 1;
+    return i < target_opcode_count ? &target_opcodes[i] : &directive_table[i - target_opcode_count];
+}
+
+// operand_text: src_line from the place from on, its NUL included, in
+// pieces of 16 bytes that both buffers have room for.
+void copy_operand(std::size_t from) {
+    static_assert(sizeof state.operand_text >= src_line_size + 16 &&
+                      sizeof state.src_line >= src_line_size + 16,
+                  "a last piece of 16 bytes fits both buffers");
+    for (std::size_t i = 0; i <= state.src_length - from; i += 16)
+        std::memcpy(state.operand_text + i, state.src_line + from + i, 16);
+}
+
+// Notes the cut of the line just read, when it is the next one to note.
+inline void note_cut(std::uint32_t cut) {
+    if (state.pass_number == 1 &&
+        state.line_cuts.size() == static_cast<std::size_t>(state.global_line - 1))
+        state.line_cuts.push_back(cut);
+}
+
+// Pass 2 takes the fields from pass 1's cut; false when there is none to take.
+bool take_cut(int &result) {
+    std::size_t line = static_cast<std::size_t>(state.global_line - 1);
+    if (state.pass_number != 2 || line >= state.line_cuts.size()) return false;
+    std::uint32_t cut = state.line_cuts[line];
+    std::size_t operand = cut & cut_operand_mask, label = cut >> cut_label_shift & 0xF;
+    if ((cut & cut_usable) == 0 || operand > state.src_length) return false;
+    if ((cut & cut_statement) == 0) {
+        result = 0;
+        return true;
+    }
+    if (cut & cut_label_too_long) diag_warning("Label too long");
+    std::memcpy(state.label_text, state.src_line, label_size);
+    state.label_text[label] = '\0';
+    std::uint32_t row = cut >> cut_row_shift & 0xFF;
+    state.mnemonic_row = row != 0 ? row_of(row) : nullptr;
+    // The row's name is the field in lower case.
+    const char *name = row != 0 ? state.mnemonic_row->mnemonic : "";
+    std::size_t n = 0;
+    for (; name[n] != '\0'; ++n)
+        state.mnemonic_text[n] = name[n];
+    state.mnemonic_text[n] = '\0';
+    copy_operand(operand);
+    result = 1;
+    return true;
+}
+
 } // namespace
 
 int split_line() {
+    int taken;
+    if (take_cut(taken)) return taken;
     const char *line = state.src_line;
-    if (line[0] == '*' || line[0] == ';' || line[0] == '\0') return 0;
+    if (line[0] == '*' || line[0] == ';' || line[0] == '\0') {
+        note_cut(rows_fit_a_cut() ? cut_usable : 0);
+        return 0;
+    }
 
+    std::uint32_t cut = rows_fit_a_cut() ? cut_usable | cut_statement : cut_statement;
     std::size_t pos = 0, n = 0;
     while (!is_delimiter(line[pos]) && n < label_size - 1)
         state.label_text[n++] = line[pos++];
@@ -61,9 +141,11 @@ int split_line() {
         while (!is_delimiter(line[pos]))
             ++pos;
         diag_warning("Label too long");
+        cut |= cut_label_too_long;
     }
     if (n > 0 && state.label_text[n - 1] == ':') --n;
     state.label_text[n] = '\0';
+    cut |= static_cast<std::uint32_t>(n) << cut_label_shift;
 
     pos = skip_line_blanks(pos);
     n = 0;
@@ -73,13 +155,23 @@ int split_line() {
         while (!is_delimiter(line[pos]))
             ++pos;
         diag_error("Mnemonic/Directive too long");
+        cut &= ~cut_usable;
     }
     state.mnemonic_text[n] = '\0';
+    state.mnemonic_row = n != 0 ? find_mnemonic(state.mnemonic_text) : nullptr;
+    if (state.mnemonic_row != nullptr)
+        cut |= row_number(state.mnemonic_row) << cut_row_shift;
+    else if (n != 0)
+        cut &= ~cut_usable;
 
     pos = skip_line_blanks(pos);
-    std::size_t rest = state.src_length - pos;
-    std::memcpy(state.operand_text, line + pos, rest + 1);
+    copy_operand(pos);
+    note_cut(cut | static_cast<std::uint32_t>(pos));
     return 1;
+}
+
+void forget_line_cuts() {
+    std::vector<std::uint32_t>().swap(state.line_cuts);
 }
 
 void process_statement() {
@@ -90,7 +182,7 @@ void process_statement() {
         if (has_label) define_symbol(state.label_text, state.location);
         return;
     }
-    const opcode_entry *entry = find_mnemonic(state.mnemonic_text);
+    const opcode_entry *entry = state.mnemonic_row;
     if (entry == nullptr) {
         if (has_label) define_symbol(state.label_text, state.location);
         diag_error("Unrecognized Mnemonic");
@@ -127,9 +219,8 @@ const opcode_entry *search_table(const opcode_entry *table, std::size_t count, c
     return nullptr;
 }
 
-// A name of up to eight bytes packed big-endian and zero-padded: such words
-// compare as numbers in the byte order of the names, so the bisection below
-// compares one word per row. False when the name is longer.
+// A name of up to eight bytes packed into one word, zero-padded; false when
+// the name is longer.
 bool pack_name(const char *name, std::uint64_t &word) {
     word = 0;
     int n = 0;
@@ -140,55 +231,63 @@ bool pack_name(const char *name, std::uint64_t &word) {
     return true;
 }
 
-// A table's names as words, in the table's order, with the rows that begin
-// with each byte; no words when a name does not fit, and the table is then
-// searched by its texts.
-struct packed_table {
+// The rows of both tables by their packed names, in an open-addressing index
+// at most half full: a look-up is one multiplication and, nearly always, one
+// comparison. A directive named like an instruction is left out, as the
+// target's table is searched first. No index (and a search of the texts)
+// when a name does not pack.
+struct mnemonic_index {
     std::vector<std::uint64_t> words;
-    std::uint16_t begin[256] = {};
-    std::uint16_t end[256] = {};
+    std::vector<const opcode_entry *> rows; // nullptr marks a free place
+    int shift = 64;
 
-    packed_table(const opcode_entry *table, std::size_t count) {
-        words.resize(count);
-        for (std::size_t i = count; i-- > 0;) {
-            if (!pack_name(table[i].mnemonic, words[i])) {
-                words.clear();
-                return;
-            }
-            unsigned char first = static_cast<unsigned char>(table[i].mnemonic[0]);
-            if (end[first] == 0) end[first] = static_cast<std::uint16_t>(i + 1);
-            begin[first] = static_cast<std::uint16_t>(i);
+    mnemonic_index() {
+        std::size_t size = 16;
+        while (size < 2 * (target_opcode_count + directive_count))
+            size *= 2;
+        for (std::size_t s = size; s > 1; s /= 2)
+            --shift;
+        words.assign(size, 0);
+        rows.assign(size, nullptr);
+        if (!add(target_opcodes, target_opcode_count) || !add(directive_table, directive_count)) {
+            words.clear();
+            rows.clear();
         }
     }
-};
-
-const opcode_entry *search_packed(const opcode_entry *table, std::size_t count,
-                                  const packed_table &packed, const char *name, bool fits,
-                                  std::uint64_t word) {
-    if (packed.words.size() != count) return search_table(table, count, name);
-    if (!fits) return nullptr;
-    unsigned char first = static_cast<unsigned char>(word >> 56);
-    std::size_t lo = packed.begin[first], hi = packed.end[first];
-    while (lo < hi) {
-        std::size_t mid = lo + (hi - lo) / 2;
-        if (word == packed.words[mid]) return &table[mid];
-        if (word < packed.words[mid])
-            hi = mid;
-        else
-            lo = mid + 1;
+    std::size_t place(std::uint64_t word) const {
+        return static_cast<std::size_t>((word * 0x9E3779B97F4A7C15u) >> shift);
     }
-    return nullptr;
-}
+    bool add(const opcode_entry *table, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint64_t word;
+            if (!pack_name(table[i].mnemonic, word)) return false;
+            std::size_t at = place(word);
+            while (rows[at] != nullptr && words[at] != word)
+                at = (at + 1) & (rows.size() - 1);
+            if (rows[at] == nullptr) {
+                words[at] = word;
+                rows[at] = &table[i];
+            }
+        }
+        return true;
+    }
+    const opcode_entry *find(std::uint64_t word) const {
+        for (std::size_t at = place(word);; at = (at + 1) & (rows.size() - 1))
+            if (rows[at] == nullptr || words[at] == word) return rows[at];
+    }
+};
 
 } // namespace
 
 const opcode_entry *find_mnemonic(const char *name) {
-    static const packed_table target(target_opcodes, target_opcode_count);
-    static const packed_table directives(directive_table, directive_count);
+    static const mnemonic_index index;
     std::uint64_t word;
     bool fits = pack_name(name, word);
-    if (const opcode_entry *row =
-            search_packed(target_opcodes, target_opcode_count, target, name, fits, word))
-        return row;
-    return search_packed(directive_table, directive_count, directives, name, fits, word);
+    if (index.rows.empty()) {
+        if (const opcode_entry *row = search_table(target_opcodes, target_opcode_count, name))
+            return row;
+        return search_table(directive_table, directive_count, name);
+    }
+    // Every name of the tables packs, so a longer one is none of them.
+    return fits ? index.find(word) : nullptr;
 }

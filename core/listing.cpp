@@ -5,12 +5,42 @@
 #include "assembler.h"
 
 // A listing line is formatted in place in the stream's buffer: it is most of
-// the output, and one bounded write per line keeps it cheap.
+// the output, and one bounded write per line keeps it cheap. The room also
+// lets pieces be copied in whole words past their ends.
 constexpr std::size_t line_room = 1024 + src_line_size;
+
+namespace {
+
+// The line number's text: the last one counted up by one, in place, when it
+// follows that one (the carry stops at a digit below 9 or grows the text by
+// a leading 1); formatted afresh otherwise.
+void update_line_number() {
+    char *text = state.listed_line_text;
+    int &length = state.listed_line_length;
+    if (state.listed_line >= 0 && state.global_line == state.listed_line + 1) {
+        int i = length - 1;
+        for (; i >= 0 && text[i] == '9'; --i)
+            text[i] = '0';
+        if (i >= 0) {
+            ++text[i];
+        } else {
+            std::memmove(text + 1, text, static_cast<std::size_t>(length));
+            text[0] = '1';
+            ++length;
+        }
+    } else {
+        length = static_cast<int>(format_dec(text, state.global_line, 4) - text);
+    }
+    state.listed_line = state.global_line;
+}
+
+} // namespace
 
 void list_line() {
     char *const start = listing.room(line_room);
-    char *p = format_dec(start, state.global_line, 4);
+    update_line_number();
+    std::memcpy(start, state.listed_line_text, sizeof state.listed_line_text);
+    char *p = start + state.listed_line_length;
     *p++ = ' ';
     if (state.list_count != 0 || state.show_address) {
         p = format_hex(p, state.stmt_start, 4);
@@ -35,9 +65,11 @@ void list_line() {
         std::memset(p, ' ', 7);
         p += 7;
     }
-    std::size_t text = state.src_length;
-    std::memcpy(p, state.src_line, text);
-    p += text;
+    // src_line's size is a multiple of 16, so the last piece stays inside it.
+    static_assert(src_line_size % 16 == 0, "src_line is copied in pieces of 16 bytes");
+    for (std::size_t i = 0; i < state.src_length; i += 16)
+        std::memcpy(p + i, state.src_line + i, 16);
+    p += state.src_length;
     for (int i = 6; i < state.list_count; ++i) {
         if ((i - 6) % 6 == 0) {
             std::memcpy(p, "\n         ", 10);

@@ -2,31 +2,76 @@
 
 #include <cerrno>
 
+namespace {
+
+// The two digits of every byte, "00" to "ff" and "00" to "FF", and of every
+// number below 100: formatting takes two digits at a time.
+struct digit_pair_table {
+    char lower[512] = {}, upper[512] = {}, decimal[200] = {};
+    constexpr digit_pair_table() {
+        const char *low = "0123456789abcdef", *up = "0123456789ABCDEF";
+        for (int i = 0; i < 256; ++i) {
+            lower[2 * i] = low[i >> 4];
+            lower[2 * i + 1] = low[i & 15];
+            upper[2 * i] = up[i >> 4];
+            upper[2 * i + 1] = up[i & 15];
+        }
+        for (int i = 0; i < 100; ++i) {
+            decimal[2 * i] = static_cast<char>('0' + i / 10);
+            decimal[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr digit_pair_table digit_pairs{};
+
+} // namespace
+
 char *format_hex(char *p, std::uint32_t value, int digits, bool upper) {
-    const char *set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-        *p++ = set[(value >> shift) & 0xF];
+    const char *pairs = upper ? digit_pairs.upper : digit_pairs.lower;
+    if (digits % 2 != 0) *p++ = pairs[2 * ((value >> (4 * --digits)) & 0xF) + 1];
+    for (int shift = 4 * digits - 8; shift >= 0; shift -= 8) {
+        std::memcpy(p, pairs + 2 * ((value >> shift) & 0xFF), 2);
+        p += 2;
+    }
     return p;
 }
 
+namespace {
+
+// The digits of v, two at a time, backwards from end; gives where they
+// start. The arithmetic is the narrower one when the value allows.
+template <typename T> char *put_digits_backwards(char *end, T v) {
+    for (; v >= 100; v /= 100) {
+        end -= 2;
+        std::memcpy(end, digit_pairs.decimal + 2 * (v % 100), 2);
+    }
+    if (v < 10) {
+        *--end = static_cast<char>('0' + v);
+        return end;
+    }
+    end -= 2;
+    std::memcpy(end, digit_pairs.decimal + 2 * v, 2);
+    return end;
+}
+
+} // namespace
+
 char *format_dec(char *p, std::int64_t value, int min_digits, int width) {
-    // Digits are formed from the right, then copied in one piece.
-    char digits[20];
-    int n = 0;
     std::uint64_t v =
         value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    do {
-        digits[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
+    char digits[20];
+    char *const end = digits + sizeof digits;
+    const char *d = v <= 0xFFFFFFFFu ? put_digits_backwards(end, static_cast<std::uint32_t>(v))
+                                     : put_digits_backwards(end, v);
+    int n = static_cast<int>(end - d);
     int shown = (n > min_digits ? n : min_digits) + (value < 0 ? 1 : 0);
     for (; shown < width; ++shown)
         *p++ = ' ';
     if (value < 0) *p++ = '-';
     for (int zeros = min_digits - n; zeros > 0; --zeros)
         *p++ = '0';
-    while (n > 0)
-        *p++ = digits[--n];
+    for (; d != end; ++d)
+        *p++ = *d;
     return p;
 }
 

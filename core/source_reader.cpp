@@ -1,7 +1,6 @@
 // The source reader: each pass reads every source through it, byte for
 // byte the same, so both passes see the same lines.
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 
 #include "assembler.h"
@@ -9,67 +8,44 @@
 
 namespace {
 
-// Line feed, CR, NUL and 0x1A: the bytes a line read has to look at.
-constexpr struct special_bytes {
-    bool flag[256] = {};
-    constexpr special_bytes() : flag() { flag[0x0A] = flag[0x0D] = flag[0x00] = flag[0x1A] = true; }
-    constexpr bool operator[](unsigned char c) const { return flag[c]; }
-} special_source_byte;
-
-// Length of the run of plain bytes at from, at most limit. The special bytes
-// are all control characters, so eight bytes at a time are first tested for
-// any byte below 0x20, and only such words are looked at byte by byte.
-std::size_t plain_run(const char *from, std::size_t limit) {
-    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
-    std::size_t i = 0;
-    while (i + 8 <= limit) {
-        std::uint64_t w;
-        std::memcpy(&w, from + i, 8);
-        if (((w - ones * 0x20) & ~w & highs) == 0) {
-            i += 8;
-            continue;
-        }
-        for (std::size_t end = i + 8; i < end; ++i)
-            if (special_source_byte[static_cast<unsigned char>(from[i])]) return i;
-    }
-    while (i < limit && !special_source_byte[static_cast<unsigned char>(from[i])])
-        ++i;
-    return i;
+// Where c stands in buf from the place from on, len when it does not.
+std::size_t find_in_buffer(char c, std::size_t from) {
+    const source_reader &r = state.source;
+    const void *hit = std::memchr(r.buf + from, c, r.len - from);
+    return hit != nullptr ? static_cast<std::size_t>(static_cast<const char *>(hit) - r.buf)
+                          : r.len;
 }
 
-// Next byte of the source, -1 at the end; CR bytes never come out.
-int next_source_byte() {
+// Refills the buffer once it is used up and finds its first CR, NUL and
+// 0x1A, each in one sweep; false at the end of the file.
+bool refill() {
     source_reader &r = state.source;
-    for (;;) {
-        if (r.at_end) return -1;
-        if (r.pos == r.len) {
-            std::ptrdiff_t n = platform::read_some(r.file, r.buf, sizeof r.buf);
-            // A source cut short would assemble into a short object.
-            if (n < 0) diag_fatal("Error reading source file", errno);
-            if (n == 0) {
-                r.at_end = true;
-                return -1;
-            }
-            r.pos = 0;
-            r.len = static_cast<std::size_t>(n);
-        }
-        char c = r.buf[r.pos++];
-        if (c == '\r') continue;
-        if (c == 0x1A) {
-            r.at_end = true;
-            return -1;
-        }
-        return static_cast<unsigned char>(c);
-    }
+    std::ptrdiff_t n = platform::read_some(r.file, r.buf, sizeof r.buf);
+    // A source cut short would assemble into a short object.
+    if (n < 0) diag_fatal("Error reading source file", errno);
+    r.pos = 0;
+    r.len = n > 0 ? static_cast<std::size_t>(n) : 0;
+    if (n == 0) r.at_end = true;
+    r.next_cr = find_in_buffer('\r', 0);
+    r.next_nul = find_in_buffer('\0', 0);
+    r.next_sub = find_in_buffer(0x1A, 0);
+    std::size_t first = r.next_cr < r.next_nul ? r.next_cr : r.next_nul;
+    r.next_special = first < r.next_sub ? first : r.next_sub;
+    return n > 0;
 }
 
-// Steps past what is left of the physical line, its line feed included;
-// gives the number of characters passed.
-std::size_t skip_rest_of_line() {
-    std::size_t skipped = 0;
-    for (int c; (c = next_source_byte()) >= 0 && c != '\n';)
-        ++skipped;
-    return skipped;
+// The first place from pos on that holds a CR, NUL or 0x1A, or len. Only the
+// places passed over are looked for again: the CR of each CR LF line, and
+// in plain text nothing.
+std::size_t next_special_byte() {
+    source_reader &r = state.source;
+    if (r.next_special >= r.pos) return r.next_special;
+    if (r.next_cr < r.pos) r.next_cr = find_in_buffer('\r', r.pos);
+    if (r.next_nul < r.pos) r.next_nul = find_in_buffer('\0', r.pos);
+    if (r.next_sub < r.pos) r.next_sub = find_in_buffer(0x1A, r.pos);
+    std::size_t first = r.next_cr < r.next_nul ? r.next_cr : r.next_nul;
+    r.next_special = first < r.next_sub ? first : r.next_sub;
+    return r.next_special;
 }
 
 } // namespace
@@ -80,6 +56,7 @@ bool open_source(const char *name, platform::file_identity &identity) {
     source_reader &r = state.source;
     r.file = file;
     r.pos = r.len = 0;
+    r.next_cr = r.next_nul = r.next_sub = r.next_special = 0;
     r.at_end = false;
     r.line_too_long = false;
     return true;
@@ -95,44 +72,87 @@ void close_source() {
 }
 
 // Reads one physical line into src_line without its line feed: at most 511
-// characters of it, the rest passed over, and a NUL ends the text. False when
-// the file has nothing more.
+// characters of it, the rest passed over, and a NUL ends the text. CR bytes
+// vanish wherever they stand and 0x1A ends the file. False when the file has
+// nothing more.
 bool read_source_line() {
     source_reader &r = state.source;
-    std::size_t n = 0;
-    bool got = false;
-    // Characters of the physical line beyond those kept in src_line.
-    std::size_t passed_over = 0;
-    for (;;) {
-        if (n == src_line_size - 1) {
-            passed_over = skip_rest_of_line();
-            break;
-        }
-        // Plain characters go straight from the buffer; the bytes that need
-        // a decision take the path below, one at a time.
-        if (!r.at_end && r.pos < r.len) {
-            std::size_t room = src_line_size - 1 - n, avail = r.len - r.pos;
-            const char *from = r.buf + r.pos;
-            std::size_t i = plain_run(from, room < avail ? room : avail);
-            std::memcpy(state.src_line + n, from, i);
-            if (i > 0) {
-                got = true;
-                n += i;
-                r.pos += i;
-                continue;
+    // Nearly every line lies whole in the buffer, plain text but for the CR
+    // of a CR LF, and fits src_line: it is copied in pieces of 16 bytes
+    // (src_line's size is a multiple of 16) where the buffer goes on far
+    // enough behind it.
+    static_assert(src_line_size % 16 == 0, "src_line takes whole pieces of 16 bytes");
+    if (!r.at_end && r.pos < r.len) {
+        const char *p = r.buf + r.pos;
+        const char *lf = static_cast<const char *>(std::memchr(p, '\n', r.len - r.pos));
+        if (lf != nullptr) {
+            const char *text_end = lf > p && lf[-1] == '\r' ? lf - 1 : lf;
+            std::size_t size = static_cast<std::size_t>(text_end - p);
+            if (size < src_line_size && r.buf + next_special_byte() >= text_end) {
+                if (static_cast<std::size_t>(r.buf + sizeof r.buf - p) >= size + 16) {
+                    for (std::size_t i = 0; i < size; i += 16)
+                        std::memcpy(state.src_line + i, p + i, 16);
+                } else {
+                    std::memcpy(state.src_line, p, size);
+                }
+                r.pos = static_cast<std::size_t>(lf + 1 - r.buf);
+                r.line_too_long = false;
+                state.src_line[size] = '\0';
+                state.src_length = size;
+                return true;
             }
         }
-        int c = next_source_byte();
-        if (c < 0) break;
-        got = true;
-        if (c == '\n') break;
-        if (c == 0) {
-            passed_over = 1 + skip_rest_of_line();
+    }
+    std::size_t n = 0;
+    bool got = false;
+    bool text_ended = false; // by a NUL or by a full src_line
+    // Characters of the physical line, CR bytes not counted.
+    std::size_t length = 0;
+    while (!r.at_end && (r.pos < r.len || refill())) {
+        const char *p = r.buf + r.pos, *end = r.buf + r.len;
+        const char *lf =
+            static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char *stop = lf != nullptr ? lf : end;
+        // Most lines have no special byte at all, or only the CR of a CR LF.
+        const char *text_end = stop > p && stop[-1] == '\r' ? stop - 1 : stop;
+        if (r.buf + next_special_byte() < text_end) {
+            // One byte at a time, up to the first 0x1A.
+            const char *q = p;
+            for (; q < text_end; ++q) {
+                char c = *q;
+                if (c == '\r') continue;
+                if (c == 0x1A) {
+                    r.at_end = true;
+                    break;
+                }
+                got = true;
+                ++length;
+                if (c == '\0') text_ended = true;
+                if (text_ended) continue;
+                state.src_line[n++] = c;
+                if (n == src_line_size - 1) text_ended = true;
+            }
+            if (r.at_end) break;
+        } else if (p < text_end) {
+            got = true;
+            std::size_t size = static_cast<std::size_t>(text_end - p);
+            length += size;
+            if (!text_ended) {
+                std::size_t room = src_line_size - 1 - n;
+                std::size_t kept = size < room ? size : room;
+                std::memcpy(state.src_line + n, p, kept);
+                n += kept;
+                if (n == src_line_size - 1) text_ended = true;
+            }
+        }
+        if (lf != nullptr) {
+            r.pos = static_cast<std::size_t>(lf + 1 - r.buf);
+            got = true;
             break;
         }
-        state.src_line[n++] = static_cast<char>(c);
+        r.pos = r.len;
     }
-    r.line_too_long = n + passed_over > src_line_size - 1;
+    r.line_too_long = length > src_line_size - 1;
     state.src_line[n] = '\0';
     state.src_length = n;
     return got;

@@ -12,6 +12,9 @@ struct source_reader {
     std::size_t pos = 0; // next unread byte of buf
     std::size_t len = 0; // bytes of buf filled by the last read
     bool at_end = false; // end of file or 0x1A seen
+    // Where the next CR, NUL and 0x1A of buf stand, len when there is none,
+    // and the first of them; a place before pos is out of date.
+    std::size_t next_cr = 0, next_nul = 0, next_sub = 0, next_special = 0;
     // The last line read had more than src_line holds; the rest was skipped.
     bool line_too_long = false;
     char buf[1 << 16];

@@ -246,11 +246,15 @@ void target_init() {}
 
 void encode_instruction(std::int16_t opcode, std::int16_t op_class) {
     const std::uint16_t op = static_cast<std::uint16_t>(opcode);
-    int mode = choose_operand_mode();
+    // Inherent and relative forms have no choice of mode, nor its scan.
     switch (op_class) {
     case cls_inherent: emit_byte(op); return;
-    case cls_general: encode_general(op, mode); return;
     case cls_relative: encode_branch(op); return;
+    default: break;
+    }
+    int mode = choose_operand_mode();
+    switch (op_class) {
+    case cls_general: encode_general(op, mode); return;
     case cls_no_immediate:
         if (mode == mode_immediate) {
             diag_error("Immediate Addressing Illegal");

@@ -99,6 +99,13 @@ std::vector<image_case> second_end_record_cases() {
          dos_file({record(1, 0x0300, c16), record(1, 0x0100, a16), end_record,
                    record(1, 0x0200, b16), end_record}),
          a16 + ff(0x1F0) + c16 + ff(0x100) + a16 + ff(0xF0) + b16 + ff(0xF0) + c16},
+        // The records are decoded once, as they are read, but each S9 that
+        // writes a damaged one says so again, at its place among the blocks.
+        {"OddDigitWarnedByEachS9",
+         dos_file({"S1081000010203499", end_record, record(1, 0x1003, b16), end_record}),
+         "\x01\x02\x03" + ff(0x1000) + "\x01\x02\x03" + b16,
+         "Warning: end of hex string on odd char.\n"
+         "Warning: end of hex string on odd char.\n"},
     };
 }
 
@@ -155,6 +162,20 @@ std::vector<image_case> stop_cases() {
                    "00",
                    end_record}),
          no_image, "Error:  invalid hex character: 0x47 in input.\n", 255},
+        {"InvalidLowDigit",
+         dos_file({"S1081010"
+                   "010G0304"
+                   "00",
+                   end_record}),
+         no_image, "Error:  invalid hex character: 0x47 in input.\n", 255},
+        // A bad digit read after one S9 stops the run only at the next.
+        {"InvalidDigitStopsTheS9ThatWritesIt",
+         dos_file({record(1, 0x1000, a16), end_record,
+                   "S1071010"
+                   "0102G3"
+                   "00",
+                   end_record}),
+         no_image, "Error:  invalid hex character: 0x47 in input.\n", 255},
         {"BlankInsideData",
          dos_file({"S1081010"
                    "01 02"
@@ -190,6 +211,13 @@ std::vector<image_case> lost_data_cases() {
         {"RecordsAfterLastS9",
          dos_file({record(1, 0x1000, a16), end_record, record(1, 0x1010, b16)}), no_image, lost(1),
          1},
+        // No S9 writes it, so its bad digit is never met.
+        {"InvalidDigitAfterLastS9",
+         dos_file({record(1, 0x1000, a16), end_record,
+                   "S1071010"
+                   "0102G3"
+                   "00"}),
+         no_image, lost(1), 1},
     };
 }
 

@@ -44,7 +44,8 @@ std::string hex8(std::uint32_t value) {
     return text;
 }
 
-// Nodes carry their reading order in hex_text, so stability can be seen.
+// Nodes carry their reading order in their two data bytes, so stability can
+// be seen.
 TEST(SortList, StableAscendingOrderWithEveryLinkRebuilt) {
     std::mt19937 rng(20240607);
     for (int round = 0; round < 300; ++round) {
@@ -57,8 +58,8 @@ TEST(SortList, StableAscendingOrderWithEveryLinkRebuilt) {
             std::uint32_t address = round % 5 == 1   ? static_cast<std::uint32_t>(n - i)
                                     : round % 5 == 2 ? static_cast<std::uint32_t>(i)
                                                      : static_cast<std::uint32_t>(rng() % spread);
-            state.padded_text = hex8(address) + std::to_string(i) + "\n";
-            add_node();
+            std::string order = hex8(static_cast<std::uint32_t>(i)).substr(4);
+            add_node(address, order.data(), order.size());
             expected.emplace_back(address, i);
         }
         std::stable_sort(expected.begin(), expected.end(),
@@ -69,7 +70,8 @@ TEST(SortList, StableAscendingOrderWithEveryLinkRebuilt) {
         const block_node *prev = nullptr;
         for (const block_node *node = state.head_p; node; node = node->next) {
             EXPECT_EQ(node->prev, prev);
-            got.emplace_back(node->load_address, std::stoul(node->hex_text));
+            ASSERT_EQ(node->size, 2u);
+            got.emplace_back(node->load_address, node->data()[0] << 8 | node->data()[1]);
             prev = node;
         }
         EXPECT_EQ(got, expected);

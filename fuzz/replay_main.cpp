@@ -3,40 +3,46 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/stat.h>
+#include <system_error>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
 
+namespace fs = std::filesystem;
+
 namespace {
 
-void collect(const std::string &path, std::vector<std::string> &files) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) return;
-    if (!S_ISDIR(info.st_mode)) {
-        files.push_back(path);
+// Absolute paths: the target moves into its scratch folder at the first
+// input.
+void collect(const fs::path &path, std::vector<fs::path> &files) {
+    std::error_code failed;
+    fs::path whole = fs::absolute(path, failed);
+    if (failed) return;
+    if (!fs::is_directory(whole, failed)) {
+        if (fs::exists(whole, failed)) files.push_back(whole);
         return;
     }
-    if (DIR *dir = opendir(path.c_str())) {
-        while (dirent *entry = readdir(dir))
-            if (entry->d_name[0] != '.') collect(path + "/" + entry->d_name, files);
-        closedir(dir);
-    }
+    for (const fs::directory_entry &entry : fs::directory_iterator(whole, failed))
+        if (entry.path().filename().string()[0] != '.') collect(entry.path(), files);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    std::vector<std::string> files;
+    std::vector<fs::path> files;
     for (int i = 1; i < argc; ++i)
         collect(argv[i], files);
     std::sort(files.begin(), files.end());
-    for (const std::string &file : files) {
+    for (const fs::path &file : files) {
         std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "cannot read %s\n", file.string().c_str());
+            return 1;
+        }
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
                                 std::istreambuf_iterator<char>());
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size());

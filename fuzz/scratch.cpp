@@ -2,13 +2,55 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
+#include <filesystem>
+#include <io.h>
+#include <system_error>
+#include <vector>
+#include <windows.h>
+#else
 #include <dirent.h>
 #include <fcntl.h>
-#include <string>
 #include <unistd.h>
+#endif
 
 namespace {
 
+#ifdef _WIN32
+std::filesystem::path scratch_dir;
+
+// Entry by entry: std::filesystem::remove_all never returns on Windows while
+// a file it removes is still open, as one may be after a fatal stop.
+void remove_scratch() {
+    std::error_code ignored;
+    std::filesystem::current_path(scratch_dir.parent_path(), ignored);
+    std::vector<std::filesystem::path> names;
+    for (const auto &entry : std::filesystem::directory_iterator(scratch_dir, ignored))
+        names.push_back(entry.path());
+    for (const auto &name : names)
+        std::filesystem::remove(name, ignored);
+    std::filesystem::remove(scratch_dir, ignored);
+}
+
+// A folder of this process's own in the temporary folder, entered.
+bool make_scratch() {
+    std::error_code failed;
+    std::filesystem::path temp = std::filesystem::temp_directory_path(failed);
+    for (unsigned serial = 0; !failed && serial < 1000; ++serial) {
+        scratch_dir = temp / ("fuzz-scratch-" + std::to_string(GetCurrentProcessId()) + "-" +
+                              std::to_string(serial));
+        if (std::filesystem::create_directory(scratch_dir, failed)) {
+            std::filesystem::current_path(scratch_dir, failed);
+            return !failed;
+        }
+    }
+    return false;
+}
+#else
 char scratch_dir[] = "/tmp/fuzz-scratch-XXXXXX";
 
 // The folder holds only the input, the output links and what a run left
@@ -25,6 +67,7 @@ void remove_scratch() {
     }
     rmdir(scratch_dir);
 }
+#endif
 
 } // namespace
 
@@ -32,6 +75,18 @@ void enter_scratch(const char *const *outputs) {
     static bool ready = false;
     if (ready) return;
     ready = true;
+#ifdef _WIN32
+    // Windows has no null device to link the outputs to: they are files,
+    // which each input replaces.
+    (void)outputs;
+    if (!make_scratch()) std::abort();
+    std::atexit(remove_scratch);
+    // The programs write to the system's standard output handle directly.
+    int null_fd = _open("NUL", _O_WRONLY);
+    if (null_fd < 0 || _dup2(null_fd, 1) < 0) std::abort();
+    _close(null_fd);
+    SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(1)));
+#else
     if (!mkdtemp(scratch_dir) || chdir(scratch_dir) != 0) std::abort();
     std::atexit(remove_scratch);
     for (; *outputs != nullptr; ++outputs)
@@ -39,6 +94,7 @@ void enter_scratch(const char *const *outputs) {
     int null_fd = open("/dev/null", O_WRONLY);
     if (null_fd < 0 || dup2(null_fd, 1) < 0) std::abort();
     close(null_fd);
+#endif
 }
 
 void write_input(const char *name, const std::uint8_t *data, std::size_t size) {

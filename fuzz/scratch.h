@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-// Enters the scratch folder on first use; the named outputs are links to
-// /dev/null so that inputs asking for huge images cost no disk. The folder
-// goes, with everything in it, when the process ends.
+// Enters the scratch folder on first use; on POSIX systems the named outputs
+// are links to /dev/null so that inputs asking for huge images cost no disk.
+// The folder goes, with everything in it, when the process ends.
 void enter_scratch(const char *const *outputs);
 
 // Replaces the scratch input file with the given bytes.

@@ -3,7 +3,11 @@
 // tables and the counts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "expect.h"
 #include "harness.h"
@@ -17,6 +21,8 @@ using expect::list;
 struct gnu_case {
     const char *name;
     const char *program;
+    // A file's bytes, or "->target" for a symbolic link, "=>file" for a
+    // second name of a file written before.
     std::vector<std::pair<std::string, std::string>> files;
     std::vector<std::string> args;
     int status;
@@ -34,11 +40,21 @@ TEST_P(GnuForm, WritesEachDiagnosticOnceOnStandardError) {
     const gnu_case &c = GetParam();
     harness::scratch_dir dir;
     for (const auto &[name, bytes] : c.files) {
-        if (name.find('/') != std::string::npos) mkdir(dir.file("sub").c_str(), 0755);
-        if (bytes.rfind("->", 0) == 0)
+        if (name.find('/') != std::string::npos)
+            std::filesystem::create_directory(harness::fs_path(dir.file("sub")));
+        if (bytes.rfind("->", 0) == 0) {
+#ifdef _WIN32
+            GTEST_SKIP() << "a symbolic link to /proc/self/mem makes reading fail here; Windows "
+                            "has neither";
+#else
             ASSERT_EQ(symlink(bytes.substr(2).c_str(), dir.file(name).c_str()), 0);
-        else
+#endif
+        } else if (bytes.rfind("=>", 0) == 0) {
+            std::filesystem::create_hard_link(harness::fs_path(dir.file(bytes.substr(2))),
+                                              harness::fs_path(dir.file(name)));
+        } else {
             dir.write(name, bytes);
+        }
     }
     harness::run_result r = harness::run(harness::program(c.program), c.args, dir.path());
     EXPECT_EQ(r.status, c.status);
@@ -109,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "asm-b: error: can't open gone.asm\n"},
                     gnu_case{"FatalStopWithSystemError",
                              "asm-a",
-                             {{"p.asm", " nop\n"}, {"p.s19", "->p.asm"}},
+                             {{"p.asm", " nop\n"}, {"p.s19", "=>p.asm"}},
                              {"p.asm", "-", "gnu"},
                              255,
                              "",

@@ -2,12 +2,14 @@
 // the stops that concern files rather than records.
 #include "e2e.h"
 #include "harness.h"
+#include "live_run.h"
 #include "srec_text.h"
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -83,6 +85,7 @@ TEST(ImageName, BaseNamePlusBin) {
         {".S19", "", ".S19", ".S19.bin"},
         {"old.dir/.x.S19", "", "old.dir/.x.S19", "old.dir/.x.S19.bin"},
         {"a.b\\p.S19", "", "a.b\\p.S19", "a.b\\p.bin"},
+        {"Prüfstand €/Übung ä.s19", "", "Prüfstand €/Übung ä.s19", "Prüfstand €/Übung ä.bin"},
         {"a_name_far_longer_than_eight_point_three.S19", "",
          "a_name_far_longer_than_eight_point_three.S19",
          "a_name_far_longer_than_eight_point_three.bin"},
@@ -95,7 +98,7 @@ TEST(ImageName, BaseNamePlusBin) {
                                    .cwd = c.cwd});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "");
-        ASSERT_EQ(r.files.count(c.image), 1u);
+        ASSERT_TRUE(r.has(c.image));
         EXPECT_EQ(r.file(c.image), a16);
     }
 }
@@ -156,11 +159,16 @@ TEST(StandardStreams, ClosedOrBrokenStreamsNeverCutAnImage) {
     harness::scratch_dir dir;
     dir.write("A.S19", text);
     std::string exe = harness::program("srec-bin");
-    harness::run("/bin/sh", {"-c", "'" + exe + "' A.S19 | head -c 1 >/dev/null"}, dir.path());
+    {
+        // The reader of the messages goes away once they begin.
+        live::run run(exe, {"A.S19"}, dir.path());
+        ASSERT_TRUE(live::wait_until([&] { return run.output_started(); }));
+        run.close_output();
+        run.finish();
+    }
     EXPECT_EQ(dir.read("A.bin"), image);
-    harness::run("/bin/sh", {"-c", "rm A.bin; '" + exe + "' A.S19 <&- >&- 2>&-; echo $? >closed"},
-                 dir.path());
-    EXPECT_EQ(dir.read("closed"), "0\n");
+    std::remove(dir.file("A.bin").c_str());
+    EXPECT_EQ(harness::run_without_streams(exe, {"A.S19"}, dir.path()), 0);
     EXPECT_EQ(dir.read("A.bin"), image);
 }
 
@@ -200,9 +208,14 @@ TEST(LargeHole, FilledWithoutHoldingIt) {
     EXPECT_EQ(image.substr(far), b16);
     EXPECT_EQ(static_cast<std::size_t>(std::count(image.begin() + 16, image.begin() + far, '\xFF')),
               far - 16);
+#ifdef _WIN32
+    GTEST_SKIP() << "the image is checked; its run's peak memory is not, as Wine keeps no "
+                    "memory counters of a program that has ended";
+#else
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     EXPECT_LT(usage.ru_maxrss, 48 * 1024) << "peak resident kilobytes";
+#endif
 }
 
 } // namespace

@@ -4,10 +4,14 @@
 // time stamp.
 #include "harness.h"
 #include "srec_text.h"
+#include "stops.h"
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,11 +19,14 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -41,7 +48,6 @@ const std::string lossy_out = "Warning:  1 data record(s) after the last S9 reco
 
 // An earlier image, dated long ago: a failed run must leave both as they are.
 const std::string earlier = "earlier image\n";
-constexpr int temporary_wait_ms = 30000;
 
 void plant_earlier(const harness::scratch_dir &dir, const std::string &name) {
     dir.write_earlier(name, earlier);
@@ -56,26 +62,20 @@ void expect_earlier_time(const harness::scratch_dir &dir, const std::string &nam
 using folder_map = std::map<std::string, std::string>;
 
 void add_entries(const std::string &root, const std::string &prefix, folder_map &found) {
-    DIR *d = opendir((root + "/" + prefix).c_str());
-    if (!d) return;
-    while (dirent *e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        std::string path = root + "/" + prefix + name;
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0) continue;
-        if (S_ISLNK(st.st_mode)) {
-            char target[4096];
-            ssize_t n = readlink(path.c_str(), target, sizeof target);
-            found[prefix + name] = "-> " + std::string(target, n > 0 ? std::size_t(n) : 0);
-        } else if (S_ISDIR(st.st_mode)) {
-            found[prefix + name] = "(folder)";
-            add_entries(root, prefix + name + "/", found);
-        } else {
-            found[prefix + name] = harness::read_file(path);
+    std::error_code ignored;
+    for (const auto &e :
+         std::filesystem::directory_iterator(harness::fs_path(root + "/" + prefix), ignored)) {
+        std::string name = prefix + harness::utf8(e.path().filename());
+        std::filesystem::file_status st = e.symlink_status(ignored);
+        if (std::filesystem::is_symlink(st)) {
+            found[name] = "-> " + harness::utf8(std::filesystem::read_symlink(e.path(), ignored));
+        } else if (std::filesystem::is_directory(st)) {
+            found[name] = "(folder)";
+            add_entries(root, name + "/", found);
+        } else if (std::filesystem::exists(st)) {
+            found[name] = harness::read_file(harness::utf8(e.path()));
         }
     }
-    closedir(d);
 }
 
 folder_map folder_contents(const harness::scratch_dir &dir) {
@@ -93,6 +93,13 @@ struct fault_spec {
     int when = 1;           // read_error: the first read that fails
 };
 
+#ifdef _WIN32
+// No fault is made on Windows (the cases with one are skipped there).
+harness::run_result run_with(const harness::scratch_dir &dir, const fault_spec &,
+                             const std::vector<std::string> &args) {
+    return harness::run(harness::program("srec-bin"), args, dir.path());
+}
+#else
 bool strace_works() {
     static const bool works =
         harness::run("/bin/sh", {"-c", "strace -o /dev/null true"}, "/").status == 0;
@@ -149,6 +156,7 @@ harness::run_result run_with(const harness::scratch_dir &dir, const fault_spec &
     wrapped.insert(wrapped.end(), args.begin(), args.end());
     return harness::run("/usr/bin/env", wrapped, dir.path());
 }
+#endif
 
 struct failure_case {
     const char *what;
@@ -309,31 +317,48 @@ std::vector<failure_case> failure_cases() {
     };
 }
 
+void check_failure(const failure_case &c) {
+    SCOPED_TRACE(c.what);
+    harness::scratch_dir dir;
+    for (const auto &[name, bytes] : c.inputs)
+        dir.write(name, bytes);
+    for (const std::string &name : c.earlier)
+        plant_earlier(dir, name);
+    auto r = run_with(dir, c.how, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(folder_contents(dir), c.left);
+    for (const std::string &name : c.earlier)
+        if (c.left.at(name) == earlier) expect_earlier_time(dir, name);
+}
+
 TEST(FailedConversion, LeavesNoTemporaryAndNoPartOfAnImage) {
+    for (const failure_case &c : failure_cases())
+        if (c.how.kind == fault::none) check_failure(c);
+}
+
+// The same when the system fails the run: a read, a write or the rename.
+TEST(FailedConversion, SystemFailureLeavesNoTemporaryAndNoPartOfAnImage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the failures are made with strace and a file size limit, which Windows lacks";
+#else
     for (const failure_case &c : failure_cases()) {
-        SCOPED_TRACE(c.what);
-        if (c.how.kind == fault::read_error || c.how.kind == fault::rename_error) {
-            if (!strace_works()) {
-                ADD_FAILURE() << "strace is needed for this case";
-                continue;
-            }
+        if (c.how.kind == fault::none) continue;
+        if ((c.how.kind == fault::read_error || c.how.kind == fault::rename_error) &&
+            !strace_works()) {
+            ADD_FAILURE() << c.what << ": strace is needed for this case";
+            continue;
         }
-        harness::scratch_dir dir;
-        for (const auto &[name, bytes] : c.inputs)
-            dir.write(name, bytes);
-        for (const std::string &name : c.earlier)
-            plant_earlier(dir, name);
-        auto r = run_with(dir, c.how, c.args);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(folder_contents(dir), c.left);
-        for (const std::string &name : c.earlier)
-            if (c.left.at(name) == earlier) expect_earlier_time(dir, name);
+        check_failure(c);
     }
+#endif
 }
 
 TEST(FailedConversion, FolderThatCannotBeWritten) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows folders have no permission bits, and Wine keeps no access rights";
+#else
     if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind root";
     harness::scratch_dir dir;
     mkdir(dir.file("ro").c_str(), 0755);
@@ -344,6 +369,7 @@ TEST(FailedConversion, FolderThatCannotBeWritten) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Unable to open file ro/P.bin for writing\n");
     EXPECT_EQ(folder_contents(dir), (folder_map{{"ro", "(folder)"}, {"ro/P.S19", small_file}}));
+#endif
 }
 
 struct link_case {
@@ -429,43 +455,107 @@ std::vector<link_case> link_cases() {
     };
 }
 
-TEST(ImageName, LinksAtTheImageName) {
+void check_link_case(const link_case &c) {
+    SCOPED_TRACE(c.what);
+    harness::scratch_dir dir;
+    dir.write("b.S19", small_file);
+    dir.write("c.S19", b16);
+    dir.write("notes.txt", "notes\n");
+#ifndef _WIN32
+    for (const auto &[name, target] : c.symlinks)
+        ASSERT_EQ(symlink(target, dir.file(name).c_str()), 0);
+#endif
+    for (const auto &[name, existing] : c.hard_links)
+        std::filesystem::create_hard_link(harness::fs_path(dir.file(existing)),
+                                          harness::fs_path(dir.file(name)));
+    auto r = harness::run(harness::program("srec-bin"), c.args, dir.path());
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(folder_contents(dir), c.left);
+    if (c.status == 0) {
+        EXPECT_EQ(harness::link_count(dir.file("b.bin")), 1);
+#ifndef _WIN32
+        // Windows files have no permission bits.
+        struct stat st;
+        ASSERT_EQ(lstat(dir.file("b.bin").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode, S_IFREG | 0664);
+#endif
+    }
+}
+
+TEST(ImageName, HardLinksAtTheImageName) {
+#ifndef _WIN32
     // A umask that neither 0600 nor a fixed 0644 would match.
     mode_t saved_umask = umask(0002);
-    for (const link_case &c : link_cases()) {
-        SCOPED_TRACE(c.what);
-        harness::scratch_dir dir;
-        dir.write("b.S19", small_file);
-        dir.write("c.S19", b16);
-        dir.write("notes.txt", "notes\n");
-        for (const auto &[name, target] : c.symlinks)
-            ASSERT_EQ(symlink(target, dir.file(name).c_str()), 0);
-        for (const auto &[name, existing] : c.hard_links)
-            ASSERT_EQ(link(dir.file(existing).c_str(), dir.file(name).c_str()), 0);
-        auto r = harness::run(harness::program("srec-bin"), c.args, dir.path());
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(folder_contents(dir), c.left);
-        if (c.status == 0) {
-            struct stat st;
-            ASSERT_EQ(lstat(dir.file("b.bin").c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode, S_IFREG | 0664);
-            EXPECT_EQ(st.st_nlink, 1u);
-        }
-    }
+#endif
+    for (const link_case &c : link_cases())
+        if (!c.hard_links.empty()) check_link_case(c);
+#ifndef _WIN32
     umask(saved_umask);
+#endif
+}
+
+TEST(ImageName, SymbolicLinksAtTheImageName) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links cannot be made under Wine (and on Windows only with a "
+                    "privilege)";
+#else
+    mode_t saved_umask = umask(0002);
+    for (const link_case &c : link_cases())
+        if (!c.symlinks.empty()) check_link_case(c);
+    umask(saved_umask);
+#endif
 }
 
 // The input itself named as the image (its links are rows above).
 TEST(ImageName, NeverWrittenOverTheInput) {
     harness::scratch_dir dir;
-    mkdir(dir.file("d.S19").c_str(), 0755);
+    std::filesystem::create_directory(harness::fs_path(dir.file("d.S19")));
     dir.write("d.S19/x.bin", small_file);
     auto r = harness::run(harness::program("srec-bin"), {"d.S19/x.bin"}, dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Unable to open file d.S19/x.bin for writing\n");
     EXPECT_EQ(folder_contents(dir),
               (folder_map{{"d.S19", "(folder)"}, {"d.S19/x.bin", small_file}}));
+}
+
+// Another program holds the image open, as an emulator may hold the file it
+// loaded: on Windows a rename cannot replace it, so the run stops as at any
+// failed rename and the earlier image stays as it was.
+TEST(FailedConversion, ImageHeldOpenElsewhere) {
+#ifndef _WIN32
+    GTEST_SKIP() << "a rename replaces a file that is open, on POSIX systems";
+#else
+    harness::scratch_dir dir;
+    dir.write("P.S19", small_file);
+    plant_earlier(dir, "P.bin");
+    HANDLE held =
+        CreateFileW(harness::fs_path(dir.file("P.bin")).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    auto r = harness::run(harness::program("srec-bin"), {"P.S19"}, dir.path());
+    CloseHandle(held);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Unable to rename temporary file to P.bin\n");
+    EXPECT_EQ(r.err, "rename: Permission denied\n");
+    EXPECT_EQ(folder_contents(dir), (folder_map{{"P.S19", small_file}, {"P.bin", earlier}}));
+    expect_earlier_time(dir, "P.bin");
+#endif
+}
+
+// A run converts or, on Windows only, fails at the rename when the other run
+// has p.bin open for a moment, as it does to check that it is none of its
+// inputs: a rename cannot replace an open file there. The run then stops as
+// at any failed rename.
+void expect_converted_or_refused(const harness::run_result &r) {
+#ifdef _WIN32
+    if (r.status == 1) {
+        EXPECT_EQ(r.out, "Unable to rename temporary file to p.bin\n");
+        EXPECT_EQ(r.err, "rename: Permission denied\n");
+        return;
+    }
+#endif
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
 // Two runs write p.bin at once, from p.S19 and from p.s19.b; what is left is
@@ -485,14 +575,17 @@ TEST(ConcurrentConversions, LeaveOneWholeImage) {
         std::thread other([&] { rb = harness::run(exe, {"p.s19.b"}, dir.path()); });
         ra = harness::run(exe, {"p.S19"}, dir.path());
         other.join();
-        EXPECT_EQ(ra.status, 0);
-        EXPECT_EQ(rb.status, 0);
+        expect_converted_or_refused(ra);
+        expect_converted_or_refused(rb);
         EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.S19", "p.bin", "p.s19.b"}));
         std::string image = dir.read("p.bin");
         EXPECT_TRUE(image == image_a || image == image_b)
             << "a mixed image of " << image.size() << " bytes";
     }
 }
+
+#ifndef _WIN32
+constexpr int temporary_wait_ms = 30000;
 
 // The run is stopped by a signal while its temporary exists. Its messages go
 // to a pipe that nobody reads: once the pipe is full the run cannot finish,
@@ -542,8 +635,14 @@ harness::run_result stopped_by(int sig, const harness::scratch_dir &dir) {
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 256 + WTERMSIG(status);
     return r;
 }
+#endif
 
-TEST(SignalDuringConversion, StopsTheRunAndRemovesTheTemporary) {
+class SignalDuringConversion : public testing::TestWithParam<stops::stop> {};
+
+TEST_P(SignalDuringConversion, StopsTheRunAndRemovesTheTemporary) {
+#ifdef _WIN32
+    GTEST_SKIP() << stops::why_not_on_windows(GetParam());
+#else
     // 20000 records with a half byte each: 800 KB of warnings, far more than
     // the output buffer and the pipe hold.
     std::string text;
@@ -553,16 +652,18 @@ TEST(SignalDuringConversion, StopsTheRunAndRemovesTheTemporary) {
         text += line;
     }
     text += "S9030000FC\n";
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(strsignal(sig));
-        harness::scratch_dir dir;
-        dir.write("P.S19", text);
-        plant_earlier(dir, "P.bin");
-        auto r = stopped_by(sig, dir);
-        EXPECT_EQ(r.status, 256 + sig);
-        EXPECT_EQ(folder_contents(dir), (folder_map{{"P.S19", text}, {"P.bin", earlier}}));
-        expect_earlier_time(dir, "P.bin");
-    }
+    int sig = stops::signal_number(GetParam());
+    harness::scratch_dir dir;
+    dir.write("P.S19", text);
+    plant_earlier(dir, "P.bin");
+    auto r = stopped_by(sig, dir);
+    EXPECT_EQ(r.status, 256 + sig);
+    EXPECT_EQ(folder_contents(dir), (folder_map{{"P.S19", text}, {"P.bin", earlier}}));
+    expect_earlier_time(dir, "P.bin");
+#endif
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringConversion, testing::ValuesIn(stops::all),
+                         [](const auto &info) { return stops::name(info.param); });
 
 } // namespace

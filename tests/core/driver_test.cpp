@@ -1,15 +1,19 @@
 // The run as a whole: command line, object file naming, source files and
 // lines, diagnostics and the exit status.
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include "e2e.h"
 #include "expect.h"
 #include "harness.h"
+#include "live_run.h"
 
 using namespace expect;
 using e2e::e2e_case;
@@ -102,6 +106,10 @@ TEST(CommandLine, UsageOptionsAndOptionWords) {
 // A warning of pass 1 is on standard output before the fatal stop's system
 // error (reading this process's own memory at 0 fails) goes to standard error.
 TEST(CommandLine, FatalStopFlushesStandardOutputFirst) {
+#ifdef _WIN32
+    GTEST_SKIP() << "reading fails here through /proc/self/mem and both streams go to one file "
+                    "through /bin/sh; Windows has neither";
+#else
     harness::scratch_dir dir;
     dir.write("prog.asm", "abcdefghijklmnop nop\n");
     ASSERT_EQ(symlink("/proc/self/mem", dir.file("mem.asm").c_str()), 0);
@@ -112,12 +120,14 @@ TEST(CommandLine, FatalStopFlushesStandardOutputFirst) {
     EXPECT_EQ(dir.read("merged"), warning("prog.asm", 1, "Label too long") +
                                       "fatal:  perror: Input/output error\n"
                                       "Error reading source file\n");
+#endif
 }
 
 TEST(ObjectFile, Naming) {
     const std::string p75(75, 'p');
     const std::string dir120(120, 'd');
     const std::string q75(75, 'q');
+    const std::string utf8_stem = "Prüfstand €/Übung ä";
     const std::vector<e2e_case> cases = {
         {.name = "extension replaced",
          .run = {.sources = {{"prog.asm", nop_only}}, .options = {"nol", "nocre"}},
@@ -170,6 +180,10 @@ TEST(ObjectFile, Naming) {
          .out = "Can't create object file\n",
          .err = "fatal:  perror: Is a directory\n",
          .status = 255},
+        {.name = "names in UTF-8, blanks among them",
+         .run = {.sources = {{utf8_stem + ".asm", nop_only}}, .options = {"nol", "nocre"}},
+         .out = assembling(utf8_stem + ".asm") + counts(0, 0),
+         .files = {{utf8_stem + ".s19", one_nop_object}}},
         {.name = "a stale object file is replaced",
          .run = {.sources = {{"prog.asm", nop_only}},
                  .options = {"nol", "nocre"},
@@ -194,13 +208,6 @@ TEST(ObjectFile, NeverOverwritesASource) {
          .out = "Can't create object file\n",
          .err = "fatal:  perror: File exists\n",
          .status = 255},
-        {.name = "the object file is a link to a source",
-         .run = {.sources = {{"x.asm", nop_only}, {"main.asm", source}},
-                 .links = {{"x.s19", "main.asm"}}},
-         .out = "Can't create object file\n",
-         .err = "fatal:  perror: File exists\n",
-         .status = 255,
-         .files = {{"main.asm", source}}},
         {.name = "a missing source named like its object file leaves no file behind",
          .run = {.args = {"prog.s19", "-", "nol"}},
          .out = "as: can't open prog.s19\n" + counts(1, 0),
@@ -208,6 +215,22 @@ TEST(ObjectFile, NeverOverwritesASource) {
     };
     for (const e2e_case &c : cases)
         e2e::check(c);
+}
+
+TEST(ObjectFile, NeverOverwritesASourceThroughALink) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links cannot be made under Wine (and on Windows only with a "
+                    "privilege)";
+#else
+    const std::string source = " nop\n nop\n";
+    e2e::check({.name = "the object file is a link to a source",
+                .run = {.sources = {{"x.asm", nop_only}, {"main.asm", source}},
+                        .links = {{"x.s19", "main.asm"}}},
+                .out = "Can't create object file\n",
+                .err = "fatal:  perror: File exists\n",
+                .status = 255,
+                .files = {{"main.asm", source}}});
+#endif
 }
 
 TEST(SourceFiles, OpeningAndEnd) {
@@ -398,26 +421,28 @@ TEST(Output, ABrokenPipeStillWritesTheWholeObjectFile) {
     for (int i = 0; i < 5000; ++i)
         for (int b = 1; b <= 6; ++b)
             bytes.push_back(b);
-    std::string exe = harness::program("asm-a");
-    harness::run_result r = harness::run(
-        "/bin/sh", {"-c", "{ '" + exe + "' prog.asm; echo $? >status; } | head -1"}, dir.path());
-    EXPECT_EQ(r.out, "\n");
-    EXPECT_EQ(dir.read("status"), "0\n");
+    // The reader of the listing goes away once it begins.
+    live::run run(harness::program("asm-a"), {"prog.asm"}, dir.path());
+    ASSERT_TRUE(live::wait_until([&] { return run.output_started(); }));
+    run.close_output();
+    EXPECT_EQ(run.finish(), 0);
     EXPECT_EQ(dir.read("prog.s19"), run_of(0, bytes) + s9());
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"prog.asm", "prog.s19", "status"}));
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"prog.asm", "prog.s19"}));
 }
 
 TEST(Output, ClosedStandardStreamsNeverReachTheObjectFile) {
     harness::scratch_dir dir;
     dir.write("prog.asm", " ldaa later\nlater equ $10\n");
-    std::string exe = harness::program("asm-a");
-    harness::run_result r = harness::run(
-        "/bin/sh", {"-c", "'" + exe + "' prog.asm - s <&- >&- 2>&-; echo $? >status"}, dir.path());
-    EXPECT_EQ(dir.read("status"), "0\n");
+    EXPECT_EQ(
+        harness::run_without_streams(harness::program("asm-a"), {"prog.asm", "-", "s"}, dir.path()),
+        0);
     EXPECT_EQ(dir.read("prog.s19"), s1(0, {0xB6, 0x00, 0x10}) + s9());
 }
 
 TEST(Output, FailedWritesToStandardOutputChangeNothing) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device like /dev/full, whose every write fails";
+#else
     harness::scratch_dir dir;
     dir.write("prog.asm", " ldaa later\nlater equ $10\n");
     std::string exe = harness::program("asm-a");
@@ -428,6 +453,7 @@ TEST(Output, FailedWritesToStandardOutputChangeNothing) {
     EXPECT_EQ(dir.read("err"), "");
     EXPECT_EQ(dir.read("prog.s19"), s1(0, {0xB6, 0x00, 0x10}) + s9());
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"err", "prog.asm", "prog.s19", "status"}));
+#endif
 }
 
 } // namespace

@@ -97,7 +97,9 @@ TEST(SymbolTable, PrintedTableAndCrossReference) {
 }
 
 TEST(SymbolTable, RunningOutOfMemoryIsAFatalStop) {
-#ifdef UNDER_ADDRESS_SANITIZER
+#if defined(_WIN32)
+    GTEST_SKIP() << "the address space is limited with ulimit, which Windows lacks";
+#elif defined(UNDER_ADDRESS_SANITIZER)
     GTEST_SKIP() << "an address-space limit cannot be combined with the sanitizer";
 #else
     harness::scratch_dir dir;
@@ -268,16 +270,26 @@ TEST(ForwardReferences, TheRecordFileNeverStaysAndNeverTouchesFwdRefs) {
          .out = "\nUnrecognized option on command line\nValid options are:\n"
                 "      nol  c  noc  s  nocre  gnu\n\n\n",
          .status = 255},
-        {.name = "a link named Fwd_refs and its target stay",
-         .run = {.sources = {{"p.asm", fwd}},
-                 .options = quiet,
-                 .extra = {{"target", keep}},
-                 .links = {{"Fwd_refs", "target"}}},
-         .out = assembling("p.asm") + counts(0, 0),
-         .files = {{"p.s19", fwd_object}, {"target", keep}}},
     };
     for (const e2e_case &c : cases)
         e2e::check(c);
+}
+
+TEST(ForwardReferences, ALinkNamedFwdRefsAndItsTargetStay) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links cannot be made under Wine (and on Windows only with a "
+                    "privilege)";
+#else
+    const std::string keep = "keep me\n\x1a\r\n";
+    const std::string fwd = " ldaa later\nlater equ $10\n";
+    e2e::check({.name = "a link named Fwd_refs and its target stay",
+                .run = {.sources = {{"p.asm", fwd}},
+                        .options = quiet,
+                        .extra = {{"target", keep}},
+                        .links = {{"Fwd_refs", "target"}}},
+                .out = assembling("p.asm") + counts(0, 0),
+                .files = {{"p.s19", s1(0, {0xB6, 0x00, 0x10}) + s9()}, {"target", keep}}});
+#endif
 }
 
 TEST(ForwardReferences, DivisionByZero) {

@@ -7,5 +7,5 @@ add_suite(directive_tests
   ${CMAKE_CURRENT_LIST_DIR}/two_sources_example_test.cpp)
 target_link_libraries(directive_tests PRIVATE asm_core target_a)
 target_compile_definitions(directive_tests PRIVATE
-  EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples/target_a")
+  EXAMPLES_DIR="${tests_source_dir}/examples/target_a")
 add_dependencies(directive_tests asm-a srec-bin)

@@ -4,8 +4,9 @@
 // hand; srec-bin makes its 8K image.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
+#include <system_error>
 #include <vector>
 
 #include "expect.h"
@@ -69,8 +70,9 @@ TEST(TwoSourcesExample, AssemblesIntoOneObjectFile) {
     EXPECT_EQ(img.memory.count(0xe043), 0u);
 
     const std::string converter = harness::program("srec-bin");
-    struct stat info;
-    if (stat(converter.c_str(), &info) != 0) GTEST_SKIP() << "srec-bin is not built";
+    std::error_code ignored;
+    if (!std::filesystem::exists(harness::fs_path(converter), ignored))
+        GTEST_SKIP() << "srec-bin is not built";
     harness::run_result c = harness::run(converter, {"romsum.s19"}, dir.path());
     EXPECT_EQ(c.status, 0) << c.out << c.err;
     std::string image = dir.read("romsum.bin");

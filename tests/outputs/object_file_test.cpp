@@ -3,16 +3,23 @@
 // followed, and concurrent or interrupted runs never leave a mixture.
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/time.h>
+#include <filesystem>
+#include <system_error>
 #include <thread>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "expect.h"
 #include "harness.h"
 #include "live_run.h"
+#include "stops.h"
 
 namespace {
 
@@ -128,6 +135,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ObjectOutput, LinkAtItsNameIsReplacedNotFollowed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links cannot be made under Wine (and on Windows only with a "
+                    "privilege)";
+#else
     harness::scratch_dir dir;
     dir.write("p.asm", " nop\n");
     dir.write("elsewhere", "precious\n");
@@ -140,9 +151,13 @@ TEST(ObjectOutput, LinkAtItsNameIsReplacedNotFollowed) {
     ASSERT_EQ(lstat(dir.file("p.s19").c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(dir.read("p.s19"), s1(0, {0x01}) + s9());
+#endif
 }
 
 TEST(ObjectOutput, NewFileGetsTheUsualPermissions) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no permission bits";
+#else
     harness::scratch_dir dir;
     dir.write("p.asm", " nop\n");
     mode_t mask = umask(0);
@@ -154,31 +169,50 @@ TEST(ObjectOutput, NewFileGetsTheUsualPermissions) {
     ASSERT_EQ(stat(dir.file("p.s19").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.asm", "p.s19"}));
+#endif
 }
 
 // The object's name is one of the sources, by a hard or a symbolic link: the
 // run refuses it and touches nothing.
-TEST(ObjectOutput, NameThatIsASourceIsRefused) {
-    for (bool hard : {true, false}) {
-        SCOPED_TRACE(hard ? "hard link" : "symbolic link");
-        harness::scratch_dir dir;
-        dir.write("p.asm", " nop\n");
-        dir.write("lib.asm", " swi\n");
-        int linked = hard ? link(dir.file("lib.asm").c_str(), dir.file("p.s19").c_str())
-                          : symlink("lib.asm", dir.file("p.s19").c_str());
-        ASSERT_EQ(linked, 0);
-        harness::run_result r =
-            harness::run(harness::program("asm-a"), {"p.asm", "lib.asm", "-", "nol"}, dir.path());
-        EXPECT_EQ(r.status, 255);
-        EXPECT_EQ(r.out, "Can't create object file\n");
-        EXPECT_EQ(r.err, "fatal:  perror: File exists\n");
-        EXPECT_EQ(dir.read("lib.asm"), " swi\n");
-        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"lib.asm", "p.asm", "p.s19"}));
+void expect_refused_when_linked(bool hard) {
+    harness::scratch_dir dir;
+    dir.write("p.asm", " nop\n");
+    dir.write("lib.asm", " swi\n");
+    if (hard) {
+        std::filesystem::create_hard_link(harness::fs_path(dir.file("lib.asm")),
+                                          harness::fs_path(dir.file("p.s19")));
+    } else {
+#ifndef _WIN32
+        ASSERT_EQ(symlink("lib.asm", dir.file("p.s19").c_str()), 0);
+#endif
     }
+    harness::run_result r =
+        harness::run(harness::program("asm-a"), {"p.asm", "lib.asm", "-", "nol"}, dir.path());
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "Can't create object file\n");
+    EXPECT_EQ(r.err, "fatal:  perror: File exists\n");
+    EXPECT_EQ(dir.read("lib.asm"), " swi\n");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"lib.asm", "p.asm", "p.s19"}));
+}
+
+TEST(ObjectOutput, NameThatIsASourceByAHardLinkIsRefused) {
+    expect_refused_when_linked(true);
+}
+
+TEST(ObjectOutput, NameThatIsASourceByASymbolicLinkIsRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links cannot be made under Wine (and on Windows only with a "
+                    "privilege)";
+#else
+    expect_refused_when_linked(false);
+#endif
 }
 
 // A folder no file can be created in, even by the superuser.
 TEST(ObjectOutput, FolderThatCannotBeWrittenIsRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the folder is /proc/self, which Windows lacks";
+#else
     harness::scratch_dir dir;
     harness::run_result r =
         harness::run(harness::program("asm-a"), {"/proc/self/status", "-", "nol"}, dir.path());
@@ -186,6 +220,49 @@ TEST(ObjectOutput, FolderThatCannotBeWrittenIsRefused) {
     EXPECT_EQ(r.out, "Can't create object file\n");
     EXPECT_EQ(r.err.rfind("fatal:  perror: ", 0), 0u) << r.err;
     EXPECT_EQ(dir.entries(), std::vector<std::string>{});
+#endif
+}
+
+// Another program holds the object open, as an emulator may hold the file
+// it loaded: on Windows a rename cannot replace it, so the run stops as at
+// any failed rename and the earlier object stays as it was.
+TEST(ObjectOutput, ObjectHeldOpenElsewhereStopsTheRun) {
+#ifndef _WIN32
+    GTEST_SKIP() << "a rename replaces a file that is open, on POSIX systems";
+#else
+    harness::scratch_dir dir;
+    dir.write("p.asm", " nop\n");
+    plant_earlier_object(dir, "p.s19");
+    HANDLE held =
+        CreateFileW(harness::fs_path(dir.file("p.s19")).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    harness::run_result r =
+        harness::run(harness::program("asm-a"), {"p.asm", "-", "nol"}, dir.path());
+    CloseHandle(held);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, assembling("p.asm") + "Error writing object file\n");
+    EXPECT_EQ(r.err, "fatal:  perror: Permission denied\n");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.asm", "p.s19"}));
+    expect_earlier_object(dir, "p.s19");
+#endif
+}
+
+// A racing run writes its object or, on Windows only, fails at the rename
+// when the other run has the object open for a moment, as it does to check
+// that it is none of its sources: a rename cannot replace an open file there.
+// The run then stops as at any failed rename.
+void expect_written_or_refused(const harness::run_result &r, const std::string &source) {
+#ifdef _WIN32
+    if (r.status == 255) {
+        EXPECT_EQ(r.out, assembling(source) + "Error writing object file\n");
+        EXPECT_EQ(r.err, "fatal:  perror: Permission denied\n");
+        return;
+    }
+#else
+    (void)source;
+#endif
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
 }
 
 // Two runs whose objects share one name (p.asm and p.src both give p.s19):
@@ -211,8 +288,8 @@ TEST(ObjectOutput, RacingRunsLeaveOneWholeObject) {
         });
         first.join();
         second.join();
-        ASSERT_EQ(a.status, 0);
-        ASSERT_EQ(b.status, 0);
+        ASSERT_NO_FATAL_FAILURE(expect_written_or_refused(a, "p.asm"));
+        ASSERT_NO_FATAL_FAILURE(expect_written_or_refused(b, "p.src"));
         std::string object = dir.read("p.s19");
         ASSERT_TRUE(object == from_asm || object == from_src) << "round " << round;
         ASSERT_EQ(dir.entries(), (std::vector<std::string>{"p.asm", "p.s19", "p.src"}));
@@ -222,26 +299,36 @@ TEST(ObjectOutput, RacingRunsLeaveOneWholeObject) {
 // A listing of about 900 kB into a pipe nobody reads holds the run in pass 2,
 // its object half written; the signal must remove it and end the run as the
 // signal's own default would.
-TEST(ObjectOutput, SignalLeavesNoTemporaryAndTheEarlierObject) {
+class SignalDuringRun : public testing::TestWithParam<stops::stop> {};
+
+TEST_P(SignalDuringRun, LeavesNoTemporaryAndTheEarlierObject) {
+#ifdef _WIN32
+    GTEST_SKIP() << stops::why_not_on_windows(GetParam());
+#else
     std::string program;
     for (int i = 0; i < 20000; ++i)
         program += " nop\n";
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(signal_number);
-        harness::scratch_dir dir;
-        dir.write("p.asm", program);
-        plant_earlier_object(dir, "p.s19");
-        live::run run(harness::program("asm-a"), {"p.asm"}, dir.path());
-        ASSERT_TRUE(live::wait_until([&] { return run.output_started(); }));
-        ASSERT_EQ(dir.entries().size(), 3u) << "the temporary should exist while the run is held";
-        kill(run.pid(), signal_number);
-        EXPECT_EQ(run.finish(), 256 + signal_number);
-        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.asm", "p.s19"}));
-        expect_earlier_object(dir, "p.s19");
-    }
+    int signal_number = stops::signal_number(GetParam());
+    harness::scratch_dir dir;
+    dir.write("p.asm", program);
+    plant_earlier_object(dir, "p.s19");
+    live::run run(harness::program("asm-a"), {"p.asm"}, dir.path());
+    ASSERT_TRUE(live::wait_until([&] { return run.output_started(); }));
+    ASSERT_EQ(dir.entries().size(), 3u) << "the temporary should exist while the run is held";
+    kill(run.pid(), signal_number);
+    EXPECT_EQ(run.finish(), 256 + signal_number);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.asm", "p.s19"}));
+    expect_earlier_object(dir, "p.s19");
+#endif
 }
 
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringRun, testing::ValuesIn(stops::all),
+                         [](const auto &info) { return stops::name(info.param); });
+
 TEST(ObjectOutput, WriteFailureLeavesNothing) {
+#ifdef _WIN32
+    GTEST_SKIP() << "writes are made to fail with a file size limit, which Windows lacks";
+#else
     harness::scratch_dir dir;
     std::string program;
     for (int i = 0; i < 500; ++i)
@@ -256,6 +343,7 @@ TEST(ObjectOutput, WriteFailureLeavesNothing) {
     EXPECT_EQ(run.err(), "fatal:  perror: File too large\n");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.asm", "p.s19"}));
     expect_earlier_object(dir, "p.s19");
+#endif
 }
 
 } // namespace

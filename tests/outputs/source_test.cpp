@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "expect.h"
 #include "harness.h"
@@ -40,8 +44,16 @@ TEST_P(UnreadableSource, IsAnErrorOfPassOne) {
     dir.write("p.asm", " nop\n");
     switch (GetParam().kind) {
     case source_kind::missing: break;
-    case source_kind::directory: ASSERT_EQ(mkdir(dir.file("q.asm").c_str(), 0755), 0); break;
-    case source_kind::fifo: ASSERT_EQ(mkfifo(dir.file("q.asm").c_str(), 0644), 0); break;
+    case source_kind::directory:
+        ASSERT_TRUE(std::filesystem::create_directory(harness::fs_path(dir.file("q.asm"))));
+        break;
+    case source_kind::fifo:
+#ifdef _WIN32
+        GTEST_SKIP() << "Windows has no FIFO among the files of a folder";
+#else
+        ASSERT_EQ(mkfifo(dir.file("q.asm").c_str(), 0644), 0);
+        break;
+#endif
     }
     std::vector<std::string> before = dir.entries();
     harness::run_result r = harness::run(harness::program("asm-a"), {"p.asm", "q.asm", "-", "nol"},
@@ -61,6 +73,9 @@ INSTANTIATE_TEST_SUITE_P(Sources, UnreadableSource,
 // Reading this process's own memory at address 0 fails with EIO, though the
 // file is a regular one.
 TEST(Sources, ReadErrorIsFatal) {
+#ifdef _WIN32
+    GTEST_SKIP() << "reading fails here through /proc/self/mem, which Windows lacks";
+#else
     harness::scratch_dir dir;
     ASSERT_EQ(symlink("/proc/self/mem", dir.file("p.asm").c_str()), 0);
     harness::run_result r =
@@ -69,43 +84,63 @@ TEST(Sources, ReadErrorIsFatal) {
     EXPECT_EQ(r.out, "Error reading source file\n");
     EXPECT_EQ(r.err, "fatal:  perror: Input/output error\n");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"p.asm"});
+#endif
 }
 
 enum class change { append, truncate, replace_same_size };
 
+std::string name_of(change how) {
+    return how == change::append     ? "Append"
+           : how == change::truncate ? "Truncate"
+                                     : "ReplaceSameSize";
+}
+
+void PrintTo(change how, std::ostream *os) {
+    *os << name_of(how);
+}
+
+class SourceChange : public testing::TestWithParam<change> {};
+
 // Pass 1 warns about every line (labels of 16 characters), about 250 kB in
 // all: until the test drains the pipe, the run is held in pass 1, with the
 // source open, while the source changes.
-TEST(Sources, ChangeBetweenThePassesIsFatal) {
+TEST_P(SourceChange, BetweenThePassesIsFatal) {
+#ifdef _WIN32
+    if (GetParam() == change::replace_same_size)
+        GTEST_SKIP() << "a rename cannot replace a file that a program holds open, under Wine";
+#endif
     std::string program;
     char label[32];
     for (int i = 0; i < 6000; ++i) {
         std::snprintf(label, sizeof label, "a%05d_bcdefghij", i); // kept: 15 characters
         program += std::string(label) + " nop\n";
     }
-    for (change how : {change::append, change::truncate, change::replace_same_size}) {
-        SCOPED_TRACE(static_cast<int>(how));
-        harness::scratch_dir dir;
-        dir.write("p.asm", program);
-        live::run run(harness::program("asm-a"), {"p.asm"}, dir.path());
-        ASSERT_TRUE(live::wait_until([&] { return run.output_started(); }));
-        switch (how) {
-        case change::append: dir.write("p.asm", program + " nop\n"); break;
-        case change::truncate: dir.write("p.asm", ""); break;
-        case change::replace_same_size:
-            dir.write("new.asm", program);
-            ASSERT_EQ(std::rename(dir.file("new.asm").c_str(), dir.file("p.asm").c_str()), 0);
-            break;
-        }
-        EXPECT_EQ(run.finish(), 255);
-        const std::string tail = "Source file changed during assembly\n";
-        ASSERT_GE(run.out().size(), tail.size());
-        EXPECT_EQ(run.out().substr(run.out().size() - tail.size()), tail);
-        EXPECT_EQ(run.out().find("Assembling"), std::string::npos);
-        EXPECT_EQ(run.err(), "");
-        EXPECT_EQ(dir.entries(), std::vector<std::string>{"p.asm"});
+    harness::scratch_dir dir;
+    dir.write("p.asm", program);
+    live::run run(harness::program("asm-a"), {"p.asm"}, dir.path());
+    ASSERT_TRUE(live::wait_until([&] { return run.output_started(); }));
+    switch (GetParam()) {
+    case change::append: dir.write("p.asm", program + " nop\n"); break;
+    case change::truncate: dir.write("p.asm", ""); break;
+    case change::replace_same_size:
+        dir.write("new.asm", program);
+        std::filesystem::rename(harness::fs_path(dir.file("new.asm")),
+                                harness::fs_path(dir.file("p.asm")));
+        break;
     }
+    EXPECT_EQ(run.finish(), 255);
+    const std::string tail = "Source file changed during assembly\n";
+    ASSERT_GE(run.out().size(), tail.size());
+    EXPECT_EQ(run.out().substr(run.out().size() - tail.size()), tail);
+    EXPECT_EQ(run.out().find("Assembling"), std::string::npos);
+    EXPECT_EQ(run.err(), "");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"p.asm"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, SourceChange,
+                         testing::Values(change::append, change::truncate,
+                                         change::replace_same_size),
+                         [](const auto &info) { return name_of(info.param); });
 
 struct long_line {
     const char *name;

@@ -1,27 +1,31 @@
 #include "e2e.h"
 
-#include <dirent.h>
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "harness.h"
+
+namespace fs = std::filesystem;
 
 namespace e2e {
 
 namespace {
 
 void make_dirs(const harness::scratch_dir &dir, const std::string &path) {
-    for (std::size_t p = path.find('/'); p != std::string::npos; p = path.find('/', p + 1))
-        mkdir(dir.file(path.substr(0, p)).c_str(), 0755);
-    mkdir(dir.file(path).c_str(), 0755);
+    std::error_code ignored;
+    fs::create_directories(harness::fs_path(dir.file(path)), ignored);
 }
 
 void make_parents(const harness::scratch_dir &dir, const std::string &path) {
-    std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos) make_dirs(dir, path.substr(0, slash));
+    std::error_code ignored;
+    fs::create_directories(harness::fs_path(dir.file(path)).parent_path(), ignored);
 }
 
 void add_parents(const std::string &path, std::set<std::string> &dirs) {
@@ -31,28 +35,21 @@ void add_parents(const std::string &path, std::set<std::string> &dirs) {
 
 // Records everything below root. Links are never followed: one may lead
 // to /dev/full, whose reading never ends.
-void walk(const std::string &root, const std::string &rel, outcome &o) {
-    DIR *d = opendir((root + "/" + rel).c_str());
-    if (!d) return;
-    while (dirent *e = readdir(d)) {
-        std::string n = e->d_name;
-        if (n == "." || n == "..") continue;
-        std::string path = rel.empty() ? n : rel + "/" + n;
-        std::string full = root + "/" + path;
-        struct stat st;
-        if (lstat(full.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) {
+void walk(const fs::path &root, const std::string &rel, outcome &o) {
+    std::error_code ignored;
+    for (const fs::directory_entry &e :
+         fs::directory_iterator(root / harness::fs_path(rel), ignored)) {
+        std::string path = (rel.empty() ? "" : rel + "/") + harness::utf8(e.path().filename());
+        fs::file_status st = e.symlink_status(ignored);
+        if (fs::is_directory(st)) {
             o.dirs.insert(path);
             walk(root, path, o);
-        } else if (S_ISLNK(st.st_mode)) {
-            char target[PATH_MAX];
-            ssize_t n_read = readlink(full.c_str(), target, sizeof target);
-            o.links[path] = std::string(target, n_read > 0 ? static_cast<std::size_t>(n_read) : 0);
-        } else {
-            o.files[path] = harness::read_file(full);
+        } else if (fs::is_symlink(st)) {
+            o.links[path] = harness::utf8(fs::read_symlink(e.path(), ignored));
+        } else if (fs::exists(st)) {
+            o.files[path] = harness::read_file(harness::utf8(e.path()));
         }
     }
-    closedir(d);
 }
 
 std::string replace_all(std::string text, const std::string &from, const std::string &to) {
@@ -64,9 +61,23 @@ std::string replace_all(std::string text, const std::string &from, const std::st
 
 } // namespace
 
+std::string entry_path(const std::string &path) {
+#ifdef _WIN32
+    std::string walked = path;
+    std::replace(walked.begin(), walked.end(), '\\', '/');
+    return walked;
+#else
+    return path;
+#endif
+}
+
 std::string outcome::file(const std::string &path) const {
-    auto it = files.find(path);
+    auto it = files.find(entry_path(path));
     return it == files.end() ? "" : it->second;
+}
+
+bool outcome::has(const std::string &path) const {
+    return files.count(entry_path(path)) != 0;
 }
 
 std::vector<std::string> outcome::entries() const {
@@ -92,7 +103,11 @@ outcome run(const job &j) {
         }
     for (const link &l : j.links) {
         make_parents(dir, l.path);
+#ifdef _WIN32
+        ADD_FAILURE() << l.path << ": symbolic links cannot be made on Windows";
+#else
         EXPECT_EQ(symlink(l.target.c_str(), dir.file(l.path).c_str()), 0) << l.path;
+#endif
     }
     std::vector<std::string> args;
     for (const file &f : j.sources)
@@ -110,7 +125,7 @@ outcome run(const job &j) {
     o.out = r.out;
     o.err = r.err;
     o.diagnostics = diagnostics(r.out);
-    walk(dir.path(), "", o);
+    walk(harness::fs_path(dir.path()), "", o);
     return o;
 }
 
@@ -150,30 +165,32 @@ void check(const e2e_case &c) {
     EXPECT_EQ(r.out, replace_all(c.out, "@PROG@", harness::program(c.run.program)));
     EXPECT_EQ(r.err, c.err);
 
-    // The inputs may be large: a changed one is named, not printed.
+    // The inputs may be large: a changed one is named, not printed. Paths
+    // are compared as the walk writes them.
     std::map<std::string, std::string> inputs, files;
-    std::set<std::string> dirs(c.run.dirs.begin(), c.run.dirs.end());
+    std::set<std::string> dirs;
     std::map<std::string, std::string> links;
+    auto add_dir = [&dirs](const std::string &path) {
+        dirs.insert(entry_path(path));
+        add_parents(entry_path(path), dirs);
+    };
     for (const std::vector<file> *group : {&c.run.sources, &c.run.extra})
         for (const file &f : *group) {
-            inputs[f.path] = f.bytes;
-            add_parents(f.path, dirs);
+            inputs[entry_path(f.path)] = f.bytes;
+            add_parents(entry_path(f.path), dirs);
         }
     for (const file &f : c.files) {
-        inputs.erase(f.path);
-        files[f.path] = f.bytes;
-        add_parents(f.path, dirs);
+        inputs.erase(entry_path(f.path));
+        files[entry_path(f.path)] = f.bytes;
+        add_parents(entry_path(f.path), dirs);
     }
     for (const link &l : c.run.links) {
-        links[l.path] = l.target;
-        add_parents(l.path, dirs);
+        links[entry_path(l.path)] = l.target;
+        add_parents(entry_path(l.path), dirs);
     }
     for (const std::string &d : c.run.dirs)
-        add_parents(d, dirs);
-    if (!c.run.cwd.empty()) {
-        dirs.insert(c.run.cwd);
-        add_parents(c.run.cwd, dirs);
-    }
+        add_dir(d);
+    if (!c.run.cwd.empty()) add_dir(c.run.cwd);
     std::set<std::string> left, wanted;
     for (const auto &f : r.files)
         left.insert(f.first);

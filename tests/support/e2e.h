@@ -12,8 +12,10 @@
 
 namespace e2e {
 
+// Paths are relative to the run's folder and separate folders with '/'; on
+// Windows a backslash separates them as well.
 struct file {
-    std::string path; // relative to the run's folder
+    std::string path;
     std::string bytes;
 };
 
@@ -33,8 +35,8 @@ struct job {
     std::vector<std::string> args = {};
     std::vector<file> extra = {}; // written, never named
     std::vector<std::string> dirs = {};
-    std::vector<link> links = {};
-    std::string cwd = {}; // subfolder to run in, made when missing
+    std::vector<link> links = {}; // symbolic links: none on Windows
+    std::string cwd = {};         // subfolder to run in, made when missing
 };
 
 struct outcome {
@@ -48,11 +50,15 @@ struct outcome {
 
     // The bytes of a file left behind, "" when there is none.
     std::string file(const std::string &path) const;
+    bool has(const std::string &path) const;
     // Every path left, sorted; folders end in '/'.
     std::vector<std::string> entries() const;
 };
 
 outcome run(const job &j);
+
+// A path as the outcome records it: on Windows with '/' for every '\\'.
+std::string entry_path(const std::string &path);
 
 // The common case: one source, p.asm (its object file is p.s19).
 outcome run(const std::string &program, const std::string &source,

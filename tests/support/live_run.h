@@ -6,39 +6,48 @@
 
 #include <functional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
+
+#include "harness.h"
 
 namespace live {
 
 struct options {
+#ifndef _WIN32
     // RLIMIT_FSIZE for the run, with SIGXFSZ ignored; 0 for none.
     long file_size_limit = 0;
+#endif
 };
 
 class run {
   public:
     run(const std::string &exe, const std::vector<std::string> &args, const std::string &cwd,
         const options &opts = {});
-    ~run();
     run(const run &) = delete;
     run &operator=(const run &) = delete;
 
-    pid_t pid() const { return pid_; }
+#ifndef _WIN32
+    int pid() const {
+        return process_.id();
+    }
+#endif
     // True once the run has written to its standard output.
     bool output_started() const;
-    // Reads standard output to its end and waits for the run; the status is
-    // the exit status, or 256 + the signal that ended it.
+    // Closes the test's end of the pipe unread: the run's next write to its
+    // standard output fails as a write to a broken pipe does.
+    void close_output();
+    // Reads standard output to its end (unless it was closed) and waits for
+    // the run; the status is the exit status, or 256 + the signal that ended
+    // it.
     int finish();
-    const std::string &out() const { return out_; }
+    // Standard output and error as harness::text_of gives them.
+    std::string out() const;
     std::string err() const;
 
   private:
-    pid_t pid_ = -1;
-    int out_fd_ = -1;
+    harness::scratch_dir capture_;
+    harness::process process_;
     std::string out_;
-    std::string err_path_;
-    std::string capture_dir_;
 };
 
 // Polls condition every millisecond, at most timeout_s seconds; its result.

@@ -7,11 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -85,9 +86,14 @@ const std::vector<diagnostic> pass2_unlisted = {main_long_label, lib_truncated, 
                                                 main_undefined};
 
 bool is_regular_file(const std::string &path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(harness::fs_path(path), ignored);
 }
+
+#ifdef _WIN32
+// The editors' files are tested with the Linux build's programs.
+constexpr const char *linux_only = "Vim and the VS Code task are tested on Linux";
+#endif
 
 std::string build_dir() {
     std::string exe = harness::program("asm-a");
@@ -96,7 +102,7 @@ std::string build_dir() {
 
 // Writes both scenarios' sources into one scratch folder.
 void write_sources(const harness::scratch_dir &dir) {
-    ::mkdir(dir.file("sub").c_str(), 0777);
+    std::filesystem::create_directory(harness::fs_path(dir.file("sub")));
     dir.write("one.asm", first_source);
     dir.write(second_name, second_source);
     dir.write("main.asm", main_source);
@@ -115,6 +121,9 @@ harness::run_result assemble(const harness::scratch_dir &dir,
 class VimPlugin : public ::testing::Test {
   protected:
     void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << linux_only;
+#endif
         vim_ = harness::find_tool("vim");
         if (vim_.empty()) GTEST_SKIP() << "vim is not installed";
         // vim-tiny lacks the quickfix commands the plugin is made for.
@@ -290,6 +299,9 @@ std::vector<diagnostic> match_all(const problem_matcher &m, const std::string &o
 class VscodeMatcher : public ::testing::Test {
   protected:
     void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << linux_only;
+#endif
         if (harness::find_tool("python3").empty()) GTEST_SKIP() << "python3 is not installed";
         write_sources(dir_);
         vars_ = {{"fileBasename", "one.asm"},

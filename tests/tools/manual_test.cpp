@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -19,6 +19,10 @@ const std::string man_dir = std::string(SOURCE_DIR) + "/man";
 class Manual : public ::testing::Test {
   protected:
     void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "groff renders the pages and CMake installs them on Linux; the Windows "
+                        "package carries them as text";
+#endif
         groff_ = harness::find_tool("groff");
         if (groff_.empty()) GTEST_SKIP() << "groff is not installed";
     }
@@ -48,7 +52,7 @@ TEST_F(Manual, PagesRenderWithoutWarnings) {
 // pages are installed in; laid out that way it renders the assemblers' page.
 TEST_F(Manual, AsmBPageLeadsToTheAssemblersPage) {
     harness::scratch_dir tree;
-    ::mkdir(tree.file("man1").c_str(), 0777);
+    std::filesystem::create_directory(harness::fs_path(tree.file("man1")));
     for (const char *page : {"asm-a.1", "asm-b.1"})
         tree.write(std::string("man1/") + page, harness::read_file(man_dir + "/" + page));
     std::string b = render("man1/asm-b.1", tree.path());

@@ -15,9 +15,9 @@ Cases:
 With --against REV, the committed tree of REV is built beside the working
 tree (bench/revision.py) and every case of the three programs runs on both,
 old and new in turn, so that both see the same machine at the same time; the
-table then gives the medians of both and the ratios new/old of processor
-time, of wall time and of peak memory. The bars above are not checked in
-that mode.
+table then gives the medians of both, the ratios new/old of processor time
+and of wall time (the median of the rounds' ratios) and of peak memory. The
+bars above are not checked in that mode.
 """
 
 import argparse
@@ -148,12 +148,15 @@ def compare(args):
                     times[side].append(cpu)
                     walls[side].append(wall)
             seconds = {side: statistics.median(times[side]) for side in times}
-            wall = {side: statistics.median(walls[side]) for side in walls}
+            # The ratio of each round, old and new run next to each other, and
+            # their median: a change of load that lasts a while falls on both
+            # runs of a round alike.
+            ratio = statistics.median(n / o for o, n in zip(times["old"], times["new"]))
+            wall = statistics.median(n / o for o, n in zip(walls["old"], walls["new"]))
             kib = {side: statistics.median(peak_kib(commands[side], work) for _ in range(3))
                    for side in times}
-            rows.append((case, "%.4f" % seconds["old"], "%.4f" % seconds["new"],
-                         "%.3f" % (seconds["new"] / seconds["old"]),
-                         "%.3f" % (wall["new"] / wall["old"]), "%d" % kib["old"],
+            rows.append((case, "%.4f" % seconds["old"], "%.4f" % seconds["new"], "%.3f" % ratio,
+                         "%.3f" % wall, "%d" % kib["old"],
                          "%d" % kib["new"],
                          "%.3f" % (kib["new"] / kib["old"]) if kib["old"] else "-"))
     finally:
@@ -161,8 +164,9 @@ def compare(args):
             print("inputs kept in", work)
         else:
             shutil.rmtree(work, ignore_errors=True)
-    print("old: %s (%s), new: the working tree; medians of %d runs each of the processor\n"
-          "time (user + system) and of the wall time\n" % (args.against, sha[:12], args.runs))
+    print("old: %s (%s), new: the working tree; %d rounds of one run each: medians of the\n"
+          "processor time (user + system), and medians of the rounds' ratios of processor\n"
+          "and of wall time\n" % (args.against, sha[:12], args.runs))
     header = ("case", "old s", "new s", "time new/old", "wall new/old", "old KiB", "new KiB",
               "memory new/old")
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]

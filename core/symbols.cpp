@@ -30,8 +30,10 @@ void keep_first(std::uint64_t (&word)[2], const std::uint64_t (&from)[2], std::s
 // The name is length (1 to 15) characters at text, with 16 bytes readable.
 // Names of a program often differ only in their last character (loop1,
 // loop2, L120, L121, ...) and are used near each other: the hash mixes all
-// but the last character and adds that one, so such names take neighbouring
-// places of the index, and a run through them touches few cache lines.
+// but the last character and adds twice that one, so such names take every
+// other place of a short stretch of the index, and a run through them
+// touches few cache lines; the places between keep the probes of other
+// names short.
 name_key key_of(const char *text, std::size_t length) {
     std::uint64_t bytes[2];
     std::memcpy(bytes, text, label_size);
@@ -44,7 +46,7 @@ name_key key_of(const char *text, std::size_t length) {
     h *= 0xBF58476D1CE4E5B9u;
     h ^= h >> 32;
     std::uint32_t folded =
-        static_cast<std::uint32_t>(h) + static_cast<unsigned char>(text[length - 1]);
+        static_cast<std::uint32_t>(h) + 2u * static_cast<unsigned char>(text[length - 1]);
     key.hash = folded == 0 ? 1 : folded;
     return key;
 }

@@ -32,19 +32,26 @@ enum : std::int16_t {
     cls_no_immediate = 6,
 };
 
-// Byte-wise (unsigned) comparison, usable at compile time so every table's
-// order can be proven where it is defined.
-constexpr int compare_names(const char *a, const char *b) {
-    for (;; ++a, ++b) {
-        unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-        if (ca != cb) return ca < cb ? -1 : 1;
-        if (ca == 0) return 0;
-    }
+// A mnemonic is found through its name packed into one word, so no name of
+// a table may be longer than a word or stand in it twice; each table proves
+// this where it is defined.
+constexpr std::size_t packed_name_size = 8;
+
+constexpr bool same_name(const char *a, const char *b) {
+    for (; *a == *b; ++a, ++b)
+        if (*a == '\0') return true;
+    return false;
 }
 
-template <std::size_t n> constexpr bool table_is_sorted(const opcode_entry (&table)[n]) {
-    for (std::size_t i = 1; i < n; ++i)
-        if (compare_names(table[i - 1].mnemonic, table[i].mnemonic) >= 0) return false;
+template <std::size_t n> constexpr bool names_pack_once(const opcode_entry (&table)[n]) {
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t length = 0;
+        while (table[i].mnemonic[length] != '\0')
+            ++length;
+        if (length == 0 || length > packed_name_size) return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (same_name(table[j].mnemonic, table[i].mnemonic)) return false;
+    }
     return true;
 }
 
@@ -268,8 +275,11 @@ inline bool is_symbol_start(char c) {
 inline bool is_symbol_char(char c) {
     return in_class(c, class_symbol);
 }
-bool char_in_set(char c, const char *set);
-std::size_t skip_blanks(const char *text, std::size_t pos);
+inline std::size_t skip_blanks(const char *text, std::size_t pos) {
+    while (is_whitespace(text[pos]))
+        ++pos;
+    return pos;
+}
 bool word_matches(const char *text, const char *word);
 inline std::int16_t as_signed(std::uint16_t v) {
     return static_cast<std::int16_t>(v);

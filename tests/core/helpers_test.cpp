@@ -29,15 +29,6 @@ TEST(TextHelpers, WordMatches) {
         EXPECT_FALSE(word_matches((std::string("nol") + after).c_str(), "nol")) << after;
 }
 
-TEST(TextHelpers, CharInSetNeverMatchesTheTerminator) {
-    EXPECT_FALSE(char_in_set('\0', ""));
-    EXPECT_FALSE(char_in_set('\0', "abc"));
-    EXPECT_FALSE(char_in_set('\0', " \t\n,;"));
-    EXPECT_TRUE(char_in_set(';', " \t\n,;"));
-    EXPECT_TRUE(char_in_set('a', "abc"));
-    EXPECT_FALSE(char_in_set('d', "abc"));
-}
-
 TEST(TextHelpers, CharacterClasses) {
     for (int i = 0; i < 256; ++i) {
         char c = static_cast<char>(i);

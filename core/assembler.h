@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "diagnostics.h"
 #include "output.h"
 #include "source_reader.h"
 
@@ -111,10 +112,10 @@ struct assembler_state {
     int pass_number = 0;                // 1 or 2
     std::int64_t global_line = 0;       // lines read in this pass, all files
     std::int64_t file_line = 0;         // lines read in this file
-    std::int64_t error_count = 0;       // of this pass
-    std::int64_t warning_count = 0;     // of this pass
+    std::int64_t error_count = 0;       // of this pass, counted by diagnostics.cpp
+    std::int64_t warning_count = 0;     // of this pass, counted by diagnostics.cpp
     bool gnu_form = false;              // diagnostics in the GNU form on standard error
-    std::string held_diagnostics;       // GNU-form lines of pass 1, until it ends
+    std::string held_diagnostics;       // diagnostics.cpp: GNU-form lines of pass 1
     source_reader source;               // the open source (source_reader.cpp)
     std::vector<source_record> sources; // each source as pass 1 found it, by index
 
@@ -205,14 +206,9 @@ struct assembler_state {
 extern assembler_state state;
 extern out_stream listing; // standard output
 
-// Driver and diagnostics.
-// program_name names the program in messages that belong to no line.
+// The run. program_name names the program in messages that belong to no
+// line.
 int assemble_main(int argc, char **argv, const char *program_name = "asm");
-// system_error: the error number of the system call that failed, 0 for none.
-[[noreturn]] void diag_fatal(const char *message, int system_error = 0);
-void diag_error(const char *message);
-void diag_warning(const char *message);
-void diag_note(const char *message);
 
 // Line fields, dispatch and text helpers.
 // Cuts src_line into its fields and finds the mnemonic's row; 0 for a line

@@ -48,6 +48,17 @@ TEST(TextHelpers, CharacterClasses) {
     EXPECT_EQ(skip_blanks("  ", 0), 2u);
 }
 
+// The look-up packs every name of a table into one word: a table with an
+// empty name, a name of nine bytes or a name twice does not compile.
+constexpr opcode_entry fitting_rows[] = {{"abcdefgh", 0, 0, 0}, {"a", 0, 0, 0}};
+constexpr opcode_entry empty_name[] = {{"", 0, 0, 0}};
+constexpr opcode_entry nine_bytes[] = {{"a", 0, 0, 0}, {"abcdefghi", 0, 0, 0}};
+constexpr opcode_entry twice[] = {{"ldaa", 0, 0, 0}, {"ldab", 0, 0, 0}, {"ldaa", 0, 0, 0}};
+static_assert(names_pack_once(fitting_rows));
+static_assert(!names_pack_once(empty_name));
+static_assert(!names_pack_once(nine_bytes));
+static_assert(!names_pack_once(twice));
+
 TEST(MnemonicLookUp, EveryRowIsFoundAndNothingElse) {
     for (std::size_t i = 0; i < target_opcode_count; ++i)
         EXPECT_EQ(find_mnemonic(target_opcodes[i].mnemonic), &target_opcodes[i])

@@ -48,8 +48,10 @@ void fill(std::uint64_t gap) {
     throw run_stop{status_failure};
 }
 
-// Writes the node's data and reports how its text ended, as decoding it here
-// would have; gives the number of bytes written.
+// Copies the node's bytes, decoded from their hex text on intake, into the
+// image, then reports how that text ended (an odd digit, a bad character) at
+// the place the record takes in the image; gives the number of bytes
+// written. The name stays, as the write failure's message names it.
 std::uint64_t put_hex(const block_node *node) {
     const unsigned char *bytes = node->data();
     std::size_t left = node->size;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "diagnostics.h"
 #include "output.h"
 #include "source_reader.h"
 
@@ -32,19 +33,26 @@ enum : std::int16_t {
     cls_no_immediate = 6,
 };
 
-// Byte-wise (unsigned) comparison, usable at compile time so every table's
-// order can be proven where it is defined.
-constexpr int compare_names(const char *a, const char *b) {
-    for (;; ++a, ++b) {
-        unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-        if (ca != cb) return ca < cb ? -1 : 1;
-        if (ca == 0) return 0;
-    }
+// A mnemonic is found through its name packed into one word, so no name of
+// a table may be longer than a word or stand in it twice; each table proves
+// this where it is defined.
+constexpr std::size_t packed_name_size = 8;
+
+constexpr bool same_name(const char *a, const char *b) {
+    for (; *a == *b; ++a, ++b)
+        if (*a == '\0') return true;
+    return false;
 }
 
-template <std::size_t n> constexpr bool table_is_sorted(const opcode_entry (&table)[n]) {
-    for (std::size_t i = 1; i < n; ++i)
-        if (compare_names(table[i - 1].mnemonic, table[i].mnemonic) >= 0) return false;
+template <std::size_t n> constexpr bool names_pack_once(const opcode_entry (&table)[n]) {
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t length = 0;
+        while (table[i].mnemonic[length] != '\0')
+            ++length;
+        if (length == 0 || length > packed_name_size) return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (same_name(table[j].mnemonic, table[i].mnemonic)) return false;
+    }
     return true;
 }
 
@@ -104,10 +112,10 @@ struct assembler_state {
     int pass_number = 0;                // 1 or 2
     std::int64_t global_line = 0;       // lines read in this pass, all files
     std::int64_t file_line = 0;         // lines read in this file
-    std::int64_t error_count = 0;       // of this pass
-    std::int64_t warning_count = 0;     // of this pass
+    std::int64_t error_count = 0;       // of this pass, counted by diagnostics.cpp
+    std::int64_t warning_count = 0;     // of this pass, counted by diagnostics.cpp
     bool gnu_form = false;              // diagnostics in the GNU form on standard error
-    std::string held_diagnostics;       // GNU-form lines of pass 1, until it ends
+    std::string held_diagnostics;       // diagnostics.cpp: GNU-form lines of pass 1
     source_reader source;               // the open source (source_reader.cpp)
     std::vector<source_record> sources; // each source as pass 1 found it, by index
 
@@ -198,14 +206,9 @@ struct assembler_state {
 extern assembler_state state;
 extern out_stream listing; // standard output
 
-// Driver and diagnostics.
-// program_name names the program in messages that belong to no line.
+// The run. program_name names the program in messages that belong to no
+// line.
 int assemble_main(int argc, char **argv, const char *program_name = "asm");
-// system_error: the error number of the system call that failed, 0 for none.
-[[noreturn]] void diag_fatal(const char *message, int system_error = 0);
-void diag_error(const char *message);
-void diag_warning(const char *message);
-void diag_note(const char *message);
 
 // Line fields, dispatch and text helpers.
 // Cuts src_line into its fields and finds the mnemonic's row; 0 for a line
@@ -268,8 +271,11 @@ inline bool is_symbol_start(char c) {
 inline bool is_symbol_char(char c) {
     return in_class(c, class_symbol);
 }
-bool char_in_set(char c, const char *set);
-std::size_t skip_blanks(const char *text, std::size_t pos);
+inline std::size_t skip_blanks(const char *text, std::size_t pos) {
+    while (is_whitespace(text[pos]))
+        ++pos;
+    return pos;
+}
 bool word_matches(const char *text, const char *word);
 inline std::int16_t as_signed(std::uint16_t v) {
     return static_cast<std::int16_t>(v);

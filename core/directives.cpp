@@ -150,7 +150,7 @@ constexpr opcode_entry directive_table[] = {
     {"spc", cls_directive, dir_title, 0},  {"ttl", cls_directive, dir_title, 0},
     {"zmb", cls_directive, dir_zmb, 0},
 };
-static_assert(table_is_sorted(directive_table), "find_mnemonic bisects the directive table");
+static_assert(names_pack_once(directive_table), "each directive packs into one word, once");
 const std::size_t directive_count = sizeof directive_table / sizeof directive_table[0];
 
 void run_directive(std::uint16_t code) {

@@ -1,10 +1,9 @@
-// The run: command line, the two passes over the sources, the closing output
-// and the diagnostics through which every other file reports.
+// The run: the command line, the two passes over the sources and the
+// closing output.
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <new>
-#include <string>
+#include <string_view>
 
 #include "assembler.h"
 #include "platform.h"
@@ -14,71 +13,10 @@ out_stream listing;
 
 namespace {
 
-// Thrown by diag_fatal once the stop is reported; assemble_main ends the run.
-struct fatal_stop {};
-
 constexpr int exit_usage = 1;
 constexpr int exit_fatal = 255;
 // 255 is the fatal stop, and a count of 256 must not read as success.
 constexpr int max_error_status = 254;
-
-// With "gnu", diagnostics go to standard error, one line each.
-out_stream gnu_stream;
-
-// A GNU-form line; pass 1 holds its lines, for they count only when pass 1
-// fails (pass 2 does not run then and will not repeat them).
-void put_gnu_line(const std::string &line) {
-    if (state.pass_number == 1)
-        state.held_diagnostics += line;
-    else
-        gnu_stream.put(line.data(), line.size());
-}
-
-void put_gnu_diagnostic(const char *kind, const char *message) {
-    put_gnu_line(std::string(state.arg_list[state.source_index]) + ':' +
-                 std::to_string(state.file_line) + ": " + kind + ": " + message + '\n');
-}
-
-// A message that belongs to no line.
-void put_gnu_program_message(const char *kind, const std::string &message) {
-    put_gnu_line(std::string(state.program_name) + ": " + kind + ": " + message + '\n');
-}
-
-void write_held_diagnostics() {
-    gnu_stream.put(state.held_diagnostics.data(), state.held_diagnostics.size());
-    state.held_diagnostics.clear();
-}
-
-void print_location_prefix() {
-    listing.put("  ");
-    listing.put(state.arg_list[state.source_index]);
-    listing.put(',');
-    listing.put_dec(state.file_line);
-    listing.put(":  ");
-}
-
-// The system's description goes to the error stream only when a system call
-// failed (error_number not 0), so no stale error is ever shown.
-void report_fatal(const char *message, int error_number) {
-    if (state.gnu_form) {
-        write_held_diagnostics();
-        std::string line = std::string(state.program_name) + ": fatal error: " + message;
-        if (error_number != 0) line += std::string(": ") + std::strerror(error_number);
-        line += '\n';
-        gnu_stream.put(line.data(), line.size());
-        gnu_stream.flush();
-        return;
-    }
-    // Standard output first, so a merged stream shows the lines in order.
-    listing.flush();
-    if (error_number != 0) {
-        std::string report = std::string("fatal:  perror: ") + std::strerror(error_number) + "\n";
-        platform::write_text(platform::standard_error(), report.data(), report.size());
-    }
-    listing.put(message);
-    listing.put('\n');
-    listing.flush();
-}
 
 // Index of the first argument that starts with '-', or the argument count.
 int option_index(int argc, char **argv) {
@@ -101,11 +39,7 @@ void apply_option(const char *word) {
     } else if (std::strcmp(word, "gnu") == 0) {
         // Taken before the run began.
     } else if (word[0] != '\0') {
-        if (state.gnu_form)
-            diag_fatal((std::string("Unrecognized option on command line: ") + word).c_str());
-        listing.put("\nUnrecognized option on command line\n");
-        listing.put("Valid options are:\n");
-        diag_fatal("      nol  c  noc  s  nocre  gnu\n\n");
+        diag_unknown_option(word);
     }
 }
 
@@ -171,14 +105,7 @@ void run_pass(bool announce) {
         platform::file_identity opened;
         if (!open_source(name, opened)) {
             if (state.pass_number == 2) source_changed();
-            if (state.gnu_form) {
-                put_gnu_program_message("error", std::string("can't open ") + name);
-            } else {
-                listing.put("as: can't open ");
-                listing.put(name);
-                listing.put('\n');
-            }
-            ++state.error_count;
+            diag_unopened_source(name);
             continue;
         }
         if (state.pass_number == 1)
@@ -215,7 +142,7 @@ void reset_state() {
     state.~assembler_state();
     new (&state) assembler_state();
     listing.attach_standard(platform::standard_output());
-    gnu_stream.attach_standard(platform::standard_error());
+    start_diagnostics();
 }
 
 void print_help() {
@@ -296,8 +223,7 @@ int run(int argc, char **argv) {
         apply_option(i == first_option ? argv[i] + 1 : argv[i]);
 
     run_pass(false);
-    if (state.error_count != 0) write_held_diagnostics();
-    state.held_diagnostics.clear();
+    end_held_diagnostics(state.error_count != 0);
     if (state.error_count == 0) {
         ++state.pass_number;
         init_pass2();
@@ -344,56 +270,11 @@ int assemble_main(int argc, char **argv, const char *program_name) {
         status = exit_fatal;
     }
     listing.flush();
-    gnu_stream.flush();
+    flush_diagnostics();
     // A failed or stopped run leaves no object file of its own.
     discard_object_file();
     close_source();
     if (state.fwd_handle != platform::no_file) platform::close_file(state.fwd_handle);
     state.fwd_handle = platform::no_file;
     return status;
-}
-
-void diag_fatal(const char *message, int system_error) {
-    report_fatal(message, system_error);
-    throw fatal_stop{};
-}
-
-void diag_error(const char *message) {
-    if (state.gnu_form) {
-        put_gnu_diagnostic("error", message);
-        ++state.error_count;
-        return;
-    }
-    print_location_prefix();
-    listing.put("Error -> ");
-    listing.put(message);
-    listing.put('\n');
-    ++state.error_count;
-}
-
-void diag_warning(const char *message) {
-    if (state.gnu_form) {
-        put_gnu_diagnostic("warning", message);
-        ++state.warning_count;
-        return;
-    }
-    if (state.pass_number == 2 && !state.listing_on) return;
-    print_location_prefix();
-    listing.put("Warning --- ");
-    listing.put(message);
-    listing.put('\n');
-    ++state.warning_count;
-}
-
-void diag_note(const char *message) {
-    if (state.gnu_form) {
-        put_gnu_diagnostic("note", message);
-        return;
-    }
-    if (!state.listing_on || state.pass_number != 2) return;
-    listing.put("  NOTE (line ");
-    listing.put_dec(state.global_line);
-    listing.put("):  ");
-    listing.put(message);
-    listing.put('\n');
 }

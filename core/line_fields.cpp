@@ -1,19 +1,9 @@
-// Cutting a source line into its fields, dispatching the statement, and the
-// character helpers every other file scans with.
+// Cutting a source line into its fields, dispatching the statement, finding
+// a mnemonic's row, and the whole-word test of the operand scanners.
 #include <cstring>
 #include <vector>
 
 #include "assembler.h"
-
-bool char_in_set(char c, const char *set) {
-    return c != '\0' && std::strchr(set, c) != nullptr;
-}
-
-std::size_t skip_blanks(const char *text, std::size_t pos) {
-    while (is_whitespace(text[pos]))
-        ++pos;
-    return pos;
-}
 
 bool word_matches(const char *text, const char *word) {
     std::size_t n = 0;
@@ -52,14 +42,35 @@ std::size_t skip_line_blanks(std::size_t pos) {
 // Bits 0-8: where the operand starts; 9-12: the label's length; 13: the
 // label was too long; 14-21: the row, 1 up in the target's table and then
 // the directive table, 0 for no mnemonic; 22: the line is a statement at
-// all; 23: pass 2 may take the cut (a line without an error in its fields).
+// all; 23: pass 2 may take the cut (its fields can be rebuilt from it);
+// 24: the mnemonic was too long.
 constexpr std::uint32_t cut_operand_mask = 0x1FF;
 constexpr int cut_label_shift = 9;
 constexpr std::uint32_t cut_label_too_long = 1u << 13;
 constexpr int cut_row_shift = 14;
 constexpr std::uint32_t cut_statement = 1u << 22;
 constexpr std::uint32_t cut_usable = 1u << 23;
+constexpr std::uint32_t cut_mnemonic_too_long = 1u << 24;
 constexpr std::size_t cut_rows = 255;
+
+// Every diagnostic about a line's fields, with the bit of the cut that
+// records it, in the order the fields stand. split_line reports only
+// through report_field and take_cut replays every bit set, so pass 2 gives
+// what pass 1 gave, whichever way it comes to the fields.
+struct field_diagnostic {
+    std::uint32_t bit;
+    void (*report)(const char *message);
+    const char *message;
+};
+constexpr field_diagnostic label_too_long = {cut_label_too_long, diag_warning, "Label too long"};
+constexpr field_diagnostic mnemonic_too_long = {cut_mnemonic_too_long, diag_error,
+                                                "Mnemonic/Directive too long"};
+constexpr const field_diagnostic *field_diagnostics[] = {&label_too_long, &mnemonic_too_long};
+
+void report_field(const field_diagnostic &diagnostic, std::uint32_t &cut) {
+    diagnostic.report(diagnostic.message);
+    cut |= diagnostic.bit;
+}
 
 bool rows_fit_a_cut() {
     return target_opcode_count + directive_count <= cut_rows;
@@ -105,7 +116,8 @@ bool take_cut(int &result) {
         result = 0;
         return true;
     }
-    if (cut & cut_label_too_long) diag_warning("Label too long");
+    for (const field_diagnostic *diagnostic : field_diagnostics)
+        if (cut & diagnostic->bit) diagnostic->report(diagnostic->message);
     std::memcpy(state.label_text, state.src_line, label_size);
     state.label_text[label] = '\0';
     std::uint32_t row = cut >> cut_row_shift & 0xFF;
@@ -140,8 +152,7 @@ int split_line() {
     if (!is_delimiter(line[pos])) {
         while (!is_delimiter(line[pos]))
             ++pos;
-        diag_warning("Label too long");
-        cut |= cut_label_too_long;
+        report_field(label_too_long, cut);
     }
     if (n > 0 && state.label_text[n - 1] == ':') --n;
     state.label_text[n] = '\0';
@@ -154,11 +165,12 @@ int split_line() {
     if (!is_delimiter(line[pos])) {
         while (!is_delimiter(line[pos]))
             ++pos;
-        diag_error("Mnemonic/Directive too long");
-        cut &= ~cut_usable;
+        report_field(mnemonic_too_long, cut);
     }
     state.mnemonic_text[n] = '\0';
     state.mnemonic_row = n != 0 ? find_mnemonic(state.mnemonic_text) : nullptr;
+    // A name that no table holds cannot be rebuilt from a row: pass 2 cuts
+    // such a line again.
     if (state.mnemonic_row != nullptr)
         cut |= row_number(state.mnemonic_row) << cut_row_shift;
     else if (n != 0)
@@ -204,28 +216,14 @@ void process_statement() {
 
 namespace {
 
-// Bisection on the names' texts, for a table with a name too long to pack.
-const opcode_entry *search_table(const opcode_entry *table, std::size_t count, const char *name) {
-    std::size_t lo = 0, hi = count;
-    while (lo < hi) {
-        std::size_t mid = lo + (hi - lo) / 2;
-        int order = compare_names(name, table[mid].mnemonic);
-        if (order == 0) return &table[mid];
-        if (order < 0)
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    return nullptr;
-}
-
-// A name of up to eight bytes packed into one word, zero-padded; false when
-// the name is longer.
+// A name of up to packed_name_size bytes packed into one word, zero-padded;
+// false when the name is longer.
 bool pack_name(const char *name, std::uint64_t &word) {
+    static_assert(packed_name_size == sizeof word, "a packed name is one word");
     word = 0;
-    int n = 0;
+    std::size_t n = 0;
     for (; name[n] != '\0'; ++n) {
-        if (n == 8) return false;
+        if (n == packed_name_size) return false;
         word |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[n])) << (56 - 8 * n);
     }
     return true;
@@ -233,9 +231,9 @@ bool pack_name(const char *name, std::uint64_t &word) {
 
 // The rows of both tables by their packed names, in an open-addressing index
 // at most half full: a look-up is one multiplication and, nearly always, one
-// comparison. A directive named like an instruction is left out, as the
-// target's table is searched first. No index (and a search of the texts)
-// when a name does not pack.
+// comparison. A directive named like an instruction is left out: the
+// target's row, added first, wins. Every name of both tables packs, which
+// each table proves where it is defined.
 struct mnemonic_index {
     std::vector<std::uint64_t> words;
     std::vector<const opcode_entry *> rows; // nullptr marks a free place
@@ -249,18 +247,16 @@ struct mnemonic_index {
             --shift;
         words.assign(size, 0);
         rows.assign(size, nullptr);
-        if (!add(target_opcodes, target_opcode_count) || !add(directive_table, directive_count)) {
-            words.clear();
-            rows.clear();
-        }
+        add(target_opcodes, target_opcode_count);
+        add(directive_table, directive_count);
     }
     std::size_t place(std::uint64_t word) const {
         return static_cast<std::size_t>((word * 0x9E3779B97F4A7C15u) >> shift);
     }
-    bool add(const opcode_entry *table, std::size_t count) {
+    void add(const opcode_entry *table, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
             std::uint64_t word;
-            if (!pack_name(table[i].mnemonic, word)) return false;
+            pack_name(table[i].mnemonic, word);
             std::size_t at = place(word);
             while (rows[at] != nullptr && words[at] != word)
                 at = (at + 1) & (rows.size() - 1);
@@ -269,7 +265,6 @@ struct mnemonic_index {
                 rows[at] = &table[i];
             }
         }
-        return true;
     }
     const opcode_entry *find(std::uint64_t word) const {
         for (std::size_t at = place(word);; at = (at + 1) & (rows.size() - 1))
@@ -282,12 +277,6 @@ struct mnemonic_index {
 const opcode_entry *find_mnemonic(const char *name) {
     static const mnemonic_index index;
     std::uint64_t word;
-    bool fits = pack_name(name, word);
-    if (index.rows.empty()) {
-        if (const opcode_entry *row = search_table(target_opcodes, target_opcode_count, name))
-            return row;
-        return search_table(directive_table, directive_count, name);
-    }
     // Every name of the tables packs, so a longer one is none of them.
-    return fits ? index.find(word) : nullptr;
+    return pack_name(name, word) ? index.find(word) : nullptr;
 }

@@ -152,7 +152,7 @@ constexpr opcode_entry target_opcodes[] = {
     {"txs", cls_inherent, 0x35, 4},
     {"wai", cls_inherent, 0x3E, 9},
 };
-static_assert(table_is_sorted(target_opcodes), "find_mnemonic bisects the opcode table");
+static_assert(names_pack_once(target_opcodes), "each mnemonic packs into one word, once");
 const std::size_t target_opcode_count = std::size(target_opcodes);
 
 namespace {

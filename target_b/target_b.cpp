@@ -91,7 +91,7 @@ constexpr opcode_entry target_opcodes[] = {
     {"tya", cls_inherent, 0xAD, 0},
     {"wait", cls_inherent, 0xB7, 0},
 };
-static_assert(table_is_sorted(target_opcodes), "find_mnemonic bisects the opcode table");
+static_assert(names_pack_once(target_opcodes), "each mnemonic packs into one word, once");
 const std::size_t target_opcode_count = std::size(target_opcodes);
 
 namespace {

@@ -29,15 +29,6 @@ TEST(TextHelpers, WordMatches) {
         EXPECT_FALSE(word_matches((std::string("nol") + after).c_str(), "nol")) << after;
 }
 
-TEST(TextHelpers, CharInSetNeverMatchesTheTerminator) {
-    EXPECT_FALSE(char_in_set('\0', ""));
-    EXPECT_FALSE(char_in_set('\0', "abc"));
-    EXPECT_FALSE(char_in_set('\0', " \t\n,;"));
-    EXPECT_TRUE(char_in_set(';', " \t\n,;"));
-    EXPECT_TRUE(char_in_set('a', "abc"));
-    EXPECT_FALSE(char_in_set('d', "abc"));
-}
-
 TEST(TextHelpers, CharacterClasses) {
     for (int i = 0; i < 256; ++i) {
         char c = static_cast<char>(i);
@@ -56,6 +47,17 @@ TEST(TextHelpers, CharacterClasses) {
     EXPECT_EQ(skip_blanks("x ", 0), 0u);
     EXPECT_EQ(skip_blanks("  ", 0), 2u);
 }
+
+// The look-up packs every name of a table into one word: a table with an
+// empty name, a name of nine bytes or a name twice does not compile.
+constexpr opcode_entry fitting_rows[] = {{"abcdefgh", 0, 0, 0}, {"a", 0, 0, 0}};
+constexpr opcode_entry empty_name[] = {{"", 0, 0, 0}};
+constexpr opcode_entry nine_bytes[] = {{"a", 0, 0, 0}, {"abcdefghi", 0, 0, 0}};
+constexpr opcode_entry twice[] = {{"ldaa", 0, 0, 0}, {"ldab", 0, 0, 0}, {"ldaa", 0, 0, 0}};
+static_assert(names_pack_once(fitting_rows));
+static_assert(!names_pack_once(empty_name));
+static_assert(!names_pack_once(nine_bytes));
+static_assert(!names_pack_once(twice));
 
 TEST(MnemonicLookUp, EveryRowIsFoundAndNothingElse) {
     for (std::size_t i = 0; i < target_opcode_count; ++i)

@@ -4,6 +4,7 @@ add_suite(core_e2e
   ${CMAKE_CURRENT_LIST_DIR}/driver_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/symbols_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/expressions_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/line_fields_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bad_input_test.cpp)
 add_dependencies(core_e2e asm-a)
 

@@ -1,5 +1,6 @@
 // The program's opcode table against the manual, row by row, and the
-// look-up that bisects it (the table's order is proven where it is defined).
+// look-up that finds each row (that every name fits its index is proven
+// where the table is defined).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 

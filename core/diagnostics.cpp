@@ -1,0 +1,174 @@
+// The diagnostics of a run in their two forms: the fixed form among the
+// listing lines, the GNU form on standard error.
+#include "diagnostics.h"
+
+#include <cstring>
+#include <string>
+
+#include "assembler.h"
+#include "platform.h"
+
+namespace {
+
+// With "gnu", diagnostics go to standard error, one line each.
+out_stream gnu_stream;
+
+enum class line_kind { error, warning, note };
+
+// A GNU-form line; pass 1 holds its lines, for they count only when pass 1
+// fails (pass 2 does not run then and will not repeat them).
+void put_gnu_line(const std::string &line) {
+    if (state.pass_number == 1)
+        state.held_diagnostics += line;
+    else
+        gnu_stream.put(line.data(), line.size());
+}
+
+void write_held_diagnostics() {
+    gnu_stream.put(state.held_diagnostics.data(), state.held_diagnostics.size());
+    state.held_diagnostics.clear();
+}
+
+const char *gnu_word(line_kind kind) {
+    switch (kind) {
+    case line_kind::error: return "error";
+    case line_kind::warning: return "warning";
+    case line_kind::note: return "note";
+    }
+    return "";
+}
+
+void put_gnu_line_diagnostic(line_kind kind, const char *message) {
+    put_gnu_line(std::string(state.arg_list[state.source_index]) + ':' +
+                 std::to_string(state.file_line) + ": " + gnu_word(kind) + ": " + message + '\n');
+}
+
+// The fixed form shows every error, pass 2's warnings only in a listing, and
+// notes only in pass 2's listing.
+bool fixed_form_shows(line_kind kind) {
+    switch (kind) {
+    case line_kind::error: return true;
+    case line_kind::warning: return state.pass_number != 2 || state.listing_on;
+    case line_kind::note: return state.pass_number == 2 && state.listing_on;
+    }
+    return false;
+}
+
+void put_location_prefix() {
+    listing.put("  ");
+    listing.put(state.arg_list[state.source_index]);
+    listing.put(',');
+    listing.put_dec(state.file_line);
+    listing.put(":  ");
+}
+
+void put_fixed_line_diagnostic(line_kind kind, const char *message) {
+    switch (kind) {
+    case line_kind::error:
+        put_location_prefix();
+        listing.put("Error -> ");
+        break;
+    case line_kind::warning:
+        put_location_prefix();
+        listing.put("Warning --- ");
+        break;
+    case line_kind::note:
+        listing.put("  NOTE (line ");
+        listing.put_dec(state.global_line);
+        listing.put("):  ");
+        break;
+    }
+    listing.put(message);
+    listing.put('\n');
+}
+
+void count(line_kind kind) {
+    if (kind == line_kind::error)
+        ++state.error_count;
+    else if (kind == line_kind::warning)
+        ++state.warning_count;
+}
+
+void report_line(line_kind kind, const char *message) {
+    if (state.gnu_form)
+        put_gnu_line_diagnostic(kind, message);
+    else if (fixed_form_shows(kind))
+        put_fixed_line_diagnostic(kind, message);
+    else
+        return;
+    count(kind);
+}
+
+} // namespace
+
+void start_diagnostics() {
+    gnu_stream.attach_standard(platform::standard_error());
+}
+
+void flush_diagnostics() {
+    gnu_stream.flush();
+}
+
+void diag_error(const char *message) {
+    report_line(line_kind::error, message);
+}
+
+void diag_warning(const char *message) {
+    report_line(line_kind::warning, message);
+}
+
+void diag_note(const char *message) {
+    report_line(line_kind::note, message);
+}
+
+void diag_unopened_source(const char *name) {
+    if (state.gnu_form) {
+        put_gnu_line(std::string(state.program_name) + ": error: can't open " + name + '\n');
+    } else {
+        listing.put("as: can't open ");
+        listing.put(name);
+        listing.put('\n');
+    }
+    ++state.error_count;
+}
+
+void diag_unknown_option(const char *word) {
+    if (state.gnu_form)
+        diag_fatal((std::string("Unrecognized option on command line: ") + word).c_str());
+    listing.put("\nUnrecognized option on command line\n");
+    listing.put("Valid options are:\n");
+    diag_fatal("      nol  c  noc  s  nocre  gnu\n\n");
+}
+
+// The system's description goes to the error stream only when a system call
+// failed (error_number not 0), so no stale error is ever shown.
+void report_fatal(const char *message, int error_number) {
+    if (state.gnu_form) {
+        write_held_diagnostics();
+        std::string line = std::string(state.program_name) + ": fatal error: " + message;
+        if (error_number != 0) line += std::string(": ") + std::strerror(error_number);
+        line += '\n';
+        gnu_stream.put(line.data(), line.size());
+        gnu_stream.flush();
+        return;
+    }
+    // Standard output first, so a merged stream shows the lines in order.
+    listing.flush();
+    if (error_number != 0) {
+        std::string report = std::string("fatal:  perror: ") + std::strerror(error_number) + "\n";
+        platform::write_text(platform::standard_error(), report.data(), report.size());
+    }
+    listing.put(message);
+    listing.put('\n');
+    listing.flush();
+}
+
+void diag_fatal(const char *message, int system_error) {
+    report_fatal(message, system_error);
+    throw fatal_stop{};
+}
+
+void end_held_diagnostics(bool pass_failed) {
+    if (pass_failed) write_held_diagnostics();
+    state.held_diagnostics.clear();
+}

@@ -1,13 +1,6 @@
 # cmake -DGROFF=... -DCOL=... -DPAGE=page.1 -DOUTPUT=page.txt -P render_manual.cmake
 # Renders a manual page as plain ASCII text with CR LF line ends, for systems
-# without man. A page that only sources another (".so man1/asm-a.1") is
-# rendered from that one, found beside it.
-file(STRINGS ${PAGE} first_line LIMIT_COUNT 1)
-if(first_line MATCHES "^\\.so +(.+)$")
-  get_filename_component(folder ${PAGE} DIRECTORY)
-  get_filename_component(sourced ${CMAKE_MATCH_1} NAME)
-  set(PAGE ${folder}/${sourced})
-endif()
+# without man.
 # grotty's overstrikes (-c) rather than escape sequences, which col -b then
 # removes; -x writes blanks for tabs.
 execute_process(

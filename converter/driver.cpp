@@ -88,7 +88,7 @@ void print_help() {
                 "  -h, --help     print this help and exit\n"
                 "  -V, --version  print the version and exit\n"
                 "\n"
-                "The manual: man srec-bin\n");
+                "The manual: " MANUAL_PREFIX "srec-bin" MANUAL_SUFFIX "\n");
 }
 
 int convert_main(int argc, char **argv) {
@@ -102,7 +102,8 @@ int convert_main(int argc, char **argv) {
         return 0;
     }
     if (argc == 2 && (!std::strcmp(argv[1], "--version") || !std::strcmp(argv[1], "-V"))) {
-        std::printf("srec-bin " TOOLS_VERSION "\n");
+        std::printf("srec-bin " TOOLS_VERSION "\n"
+                    "Copyright (c) the crosstools authors; MIT licence, no warranty\n");
         return 0;
     }
     for (int i = 1; i < argc; ++i) {

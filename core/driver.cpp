@@ -166,9 +166,9 @@ void print_help() {
                 "  -h, --help     print this help and exit\n"
                 "  -V, --version  print the version and exit\n"
                 "\n"
-                "The manual: man ");
+                "The manual: " MANUAL_PREFIX);
     listing.put(name);
-    listing.put('\n');
+    listing.put(MANUAL_SUFFIX "\n");
 }
 
 // --help and --version answer alone, before anything of a run is prepared.
@@ -181,7 +181,8 @@ bool answered_alone(int argc, char **argv) {
     }
     if (word == "--version" || word == "-V") {
         listing.put(state.program_name);
-        listing.put(" " TOOLS_VERSION "\n");
+        listing.put(" " TOOLS_VERSION "\n"
+                    "Copyright (c) the crosstools authors; MIT licence, no warranty\n");
         return true;
     }
     return false;

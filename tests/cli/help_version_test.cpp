@@ -42,6 +42,21 @@ TEST_P(CommandLine, AnswersAndLeavesNoFile) {
     EXPECT_EQ(dir.entries(), std::vector<std::string>{});
 }
 
+// Windows has no man: the package carries each manual as text beside the
+// programs.
+std::string manual_line(const std::string &program) {
+#ifdef _WIN32
+    return "The manual: " + program + ".txt, beside the program";
+#else
+    return "The manual: man " + program;
+#endif
+}
+
+std::vector<std::string> version_text(const std::string &program) {
+    return {program + " " TOOLS_VERSION,
+            "Copyright (c) the crosstools authors; MIT licence, no warranty"};
+}
+
 std::vector<std::string> assembler_help(const std::string &program) {
     return {"Usage:  " + program + " FILE... [- OPTION...]",
             "  nol    no listing",
@@ -52,12 +67,12 @@ std::vector<std::string> assembler_help(const std::string &program) {
             "  gnu    diagnostics on standard error as FILE:LINE: error: MESSAGE",
             "  -h, --help     print this help and exit",
             "  -V, --version  print the version and exit",
-            "The manual: man " + program};
+            manual_line(program)};
 }
 
 const std::vector<std::string> converter_help = {
     "Usage:  srec-bin FILE...", "  -h, --help     print this help and exit",
-    "  -V, --version  print the version and exit", "The manual: man srec-bin"};
+    "  -V, --version  print the version and exit", manual_line("srec-bin")};
 
 const std::vector<std::string> unknown_word = {"",
                                                "Unrecognized option on command line",
@@ -72,13 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
         command_line{"AsmAHelp", "asm-a", {"--help"}, 0, assembler_help("asm-a"), false, ""},
         command_line{"AsmAShortHelp", "asm-a", {"-h"}, 0, assembler_help("asm-a"), false, ""},
         command_line{"AsmBHelp", "asm-b", {"--help"}, 0, assembler_help("asm-b"), false, ""},
-        command_line{"AsmAVersion", "asm-a", {"--version"}, 0, {"asm-a " TOOLS_VERSION}, true, ""},
-        command_line{"AsmAShortVersion", "asm-a", {"-V"}, 0, {"asm-a " TOOLS_VERSION}, true, ""},
-        command_line{"AsmBVersion", "asm-b", {"-V"}, 0, {"asm-b " TOOLS_VERSION}, true, ""},
+        command_line{"AsmAVersion", "asm-a", {"--version"}, 0, version_text("asm-a"), true, ""},
+        command_line{"AsmAShortVersion", "asm-a", {"-V"}, 0, version_text("asm-a"), true, ""},
+        command_line{"AsmBVersion", "asm-b", {"-V"}, 0, version_text("asm-b"), true, ""},
         command_line{"SrecBinHelp", "srec-bin", {"--help"}, 0, converter_help, false, ""},
         command_line{"SrecBinShortHelp", "srec-bin", {"-h"}, 0, converter_help, false, ""},
         command_line{
-            "SrecBinVersion", "srec-bin", {"--version"}, 0, {"srec-bin " TOOLS_VERSION}, true, ""},
+            "SrecBinVersion", "srec-bin", {"--version"}, 0, version_text("srec-bin"), true, ""},
         // Not alone: the words are option words, and unknown ones.
         command_line{
             "AsmAHelpAfterASource", "asm-a", {"p.asm", "--help"}, 255, unknown_word, true, ""},

@@ -40,7 +40,7 @@ function s:check_places(root, entry) abort
   endif
   call s:expect(get(b:, 'current_syntax', ''), a:entry.language, where . ': syntax')
   call s:expect(get(b:, 'current_compiler', ''), a:entry.language, where . ': compiler')
-  call s:expect(&l:makeprg, a:entry.language . ' %:S $* - nol', where . ': makeprg')
+  call s:expect(&l:makeprg, a:entry.language . ' %:S $* - nol gnu', where . ': makeprg')
   let lines = getline(1, '$')
   for place in a:entry.places
     let [text, token, kind] = place[0 : 2]

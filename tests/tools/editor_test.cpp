@@ -20,7 +20,7 @@ namespace {
 struct diagnostic {
     std::string file;
     int line;
-    char kind; // 'E' or 'W'
+    char kind; // 'E', 'W' or 'N'
     std::string message;
     bool operator==(const diagnostic &o) const {
         return file == o.file && line == o.line && kind == o.kind && message == o.message;
@@ -84,6 +84,13 @@ const std::vector<diagnostic> pass2_listed = {main_long_label, lib_truncated,  m
 // With "- nol" pass 2 prints no warning.
 const std::vector<diagnostic> pass2_unlisted = {main_long_label, lib_truncated, main_branch,
                                                 main_undefined};
+// With "- nol gnu" every diagnostic of pass 2 comes once, in line order,
+// notes included.
+const std::vector<diagnostic> pass2_gnu = {main_long_label,
+                                           main_branch,
+                                           main_undefined,
+                                           {"main.asm", 6, 'N', "Many bytes; listing abbreviated"},
+                                           lib_truncated};
 
 bool is_regular_file(const std::string &path) {
     std::error_code ignored;
@@ -134,8 +141,9 @@ class VimPlugin : public ::testing::Test {
     }
 
     // Runs Vim headless on script (after loading the plugin) and returns the
-    // quickfix list it leaves, one diagnostic per valid entry. Any entry
-    // that Vim did not recognise as a diagnostic fails the test.
+    // quickfix list it leaves, one diagnostic per valid entry, its type in
+    // upper case as Vim shows either case. Any entry that Vim did not
+    // recognise as a diagnostic fails the test.
     std::vector<diagnostic> quickfix(const std::string &script,
                                      const std::vector<std::string> &files = {},
                                      const std::string &compiler = "asm-a") {
@@ -165,9 +173,12 @@ class VimPlugin : public ::testing::Test {
             EXPECT_EQ(entry.substr(0, a), "V")
                 << "unrecognised line in the quickfix list: " << entry;
             std::string type = entry.substr(c + 1, d - c - 1);
-            got.push_back({entry.substr(a + 1, b - a - 1),
-                           std::stoi(entry.substr(b + 1, c - b - 1)),
-                           type.size() == 1 ? type[0] : '?', entry.substr(d + 1)});
+            got.push_back(
+                {entry.substr(a + 1, b - a - 1), std::stoi(entry.substr(b + 1, c - b - 1)),
+                 type.size() == 1
+                     ? static_cast<char>(std::toupper(static_cast<unsigned char>(type[0])))
+                     : '?',
+                 entry.substr(d + 1)});
         }
         return got;
     }
@@ -191,15 +202,28 @@ TEST_F(VimPlugin, KeepsOnlyDiagnosticsOfAListedSecondPass) {
 }
 
 // :make runs the plugin's makeprg: the current file first, the arguments of
-// :make after it, the listing off. A run with errors leaves no object; a
-// clean current file gets its own.
+// :make after it, the listing off, the diagnostics in the gnu form. A run
+// with errors leaves no object; a clean current file gets its own.
 TEST_F(VimPlugin, MakeAssemblesTheCurrentFileWithTheArgumentsGiven) {
-    EXPECT_EQ(quickfix("silent make! lib.asm\n", {"main.asm"}), pass2_unlisted);
+    EXPECT_EQ(quickfix("silent make! lib.asm\n", {"main.asm"}), pass2_gnu);
     EXPECT_FALSE(dir_.exists("main.s19"));
     EXPECT_FALSE(dir_.exists("Fwd_refs"));
     dir_.write("clean.asm", " nop\n");
     EXPECT_EQ(quickfix("silent make!\n", {"clean.asm"}), std::vector<diagnostic>{});
     EXPECT_TRUE(dir_.exists("clean.s19"));
+}
+
+// File names with blanks, of the current file and of one given to :make,
+// come into the quickfix list whole.
+TEST_F(VimPlugin, MakeKeepsFileNamesWithBlanks) {
+    dir_.write("my prog.asm", "        frob 3\n");
+    dir_.write("more code.asm", "this_label_is_too_long nop\n        ldaa\n");
+    std::vector<diagnostic> expected = {
+        {"my prog.asm", 1, 'E', "Unrecognized Mnemonic"},
+        {"more code.asm", 1, 'W', "Label too long"},
+        {"more code.asm", 2, 'E', "Missing or unidentifiable operand "},
+    };
+    EXPECT_EQ(quickfix("silent make! 'more code.asm'\n", {"my prog.asm"}), expected);
 }
 
 TEST_F(VimPlugin, AsmBPluginReadsTargetBDiagnostics) {

@@ -25,8 +25,10 @@ step() {
     echo "make scenario: $*"
 }
 
-made="target_a/monitor.s19 target_a/monitor.bin target_a/tour.s19 target_a/tour.bin
-target_a/romsum.s19 target_a/romsum.bin target_b/keypad.s19 target_b/keypad.bin"
+# Every example program: each source of examples/ but the second source of
+# romsum gives an object file and an image.
+made=$(find target_a target_b -name '*.asm' ! -name hexout.asm | sort | sed 's/\.asm$//' |
+    while read -r program; do echo "$program.s19 $program.bin"; done)
 
 # The files written since the marker, in name order.
 newer_than_marker() {

@@ -1,12 +1,14 @@
-// The manual pages: they render without a single groff warning, install
-// under share/man/man1 (asm-b's page leading to the assemblers' page), and
-// name exactly the option words the programs accept.
+// The manual pages: they render without a single groff warning, man reads
+// them from the source tree and installed under share/man/man1 (asm-b's
+// page leading to the assemblers' page), and they name exactly the option
+// words the programs accept.
 #include "e2e.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -48,30 +50,58 @@ TEST_F(Manual, PagesRenderWithoutWarnings) {
     }
 }
 
-// asm-b.1 is a .so link that man resolves from the root of the tree the
-// pages are installed in; laid out that way it renders the assemblers' page.
-TEST_F(Manual, AsmBPageLeadsToTheAssemblersPage) {
-    harness::scratch_dir tree;
-    std::filesystem::create_directory(harness::fs_path(tree.file("man1")));
-    for (const char *page : {"asm-a.1", "asm-b.1"})
-        tree.write(std::string("man1/") + page, harness::read_file(man_dir + "/" + page));
-    std::string b = render("man1/asm-b.1", tree.path());
-    EXPECT_EQ(b, render("man1/asm-a.1", tree.path()));
-    EXPECT_NE(b.find("asm-b"), std::string::npos);
+// man -l reads each page from the source tree as README says, from its top
+// folder; asm-b's page is a link to the assemblers' page.
+TEST_F(Manual, ManReadsEachPageFromTheSourceTree) {
+    std::string man = harness::find_tool("man");
+    if (man.empty()) GTEST_SKIP() << "man is not installed";
+    std::map<std::string, std::string> shown;
+    for (const char *page : {"asm-a.1", "asm-b.1", "srec-bin.1"}) {
+        SCOPED_TRACE(page);
+        harness::run_result r =
+            harness::run(man, {"--warnings", "-l", std::string("man/") + page}, SOURCE_DIR);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        shown[page] = r.out;
+    }
+    EXPECT_NE(shown["asm-a.1"].find("ASM-A(1)"), std::string::npos) << shown["asm-a.1"];
+    EXPECT_NE(shown["srec-bin.1"].find("SREC-BIN(1)"), std::string::npos) << shown["srec-bin.1"];
+    EXPECT_EQ(shown["asm-b.1"], shown["asm-a.1"]);
 }
 
+// Installed compressed, without a time stamp in the gzip header, asm-b's
+// page a relative link to the assemblers' page; man finds each by name.
 TEST_F(Manual, InstallPutsThePagesUnderShareMan) {
+    std::string gzip = harness::find_tool("gzip");
+    ASSERT_FALSE(gzip.empty());
     harness::scratch_dir prefix;
     harness::run_result r =
         harness::run(CMAKE_COMMAND, {"--install", BUILD_DIR, "--prefix", prefix.path()}, BUILD_DIR);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    for (const char *page : {"asm-a.1", "asm-b.1", "srec-bin.1"}) {
+    for (const char *page : {"asm-a.1", "srec-bin.1"}) {
         SCOPED_TRACE(page);
-        std::string installed = std::string("share/man/man1/") + page;
-        ASSERT_TRUE(prefix.exists(installed));
-        EXPECT_EQ(prefix.read(installed), harness::read_file(man_dir + "/" + page));
+        std::string installed = prefix.file(std::string("share/man/man1/") + page + ".gz");
+        ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(installed)));
+        harness::run_result unpacked = harness::run(gzip, {"-dc", installed}, prefix.path());
+        EXPECT_EQ(unpacked.status, 0) << unpacked.err;
+        EXPECT_EQ(unpacked.out, harness::read_file(man_dir + "/" + page));
+        // Bytes 4 to 7 of a gzip header hold the time stamp.
+        EXPECT_EQ(harness::read_file(installed).substr(4, 4), std::string(4, '\0'));
     }
-    render("man1/asm-b.1", prefix.file("share/man"));
+    EXPECT_EQ(std::filesystem::read_symlink(prefix.file("share/man/man1/asm-b.1.gz")),
+              std::filesystem::path("asm-a.1.gz"));
+
+    std::string man = harness::find_tool("man");
+    if (man.empty()) GTEST_SKIP() << "man is not installed";
+    std::string man_path = prefix.file("share/man");
+    harness::run_result a = harness::run(man, {"-M", man_path, "asm-a"}, prefix.path());
+    harness::run_result b = harness::run(man, {"-M", man_path, "asm-b"}, prefix.path());
+    harness::run_result s = harness::run(man, {"-M", man_path, "srec-bin"}, prefix.path());
+    EXPECT_EQ(a.status, 0) << a.err;
+    EXPECT_NE(a.out.find("ASM-A(1)"), std::string::npos) << a.out;
+    EXPECT_EQ(b.out, a.out);
+    EXPECT_EQ(s.status, 0) << s.err;
+    EXPECT_NE(s.out.find("SREC-BIN(1)"), std::string::npos) << s.out;
 }
 
 // The option entries of a page: the word of every tagged paragraph in its

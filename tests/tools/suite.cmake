@@ -1,4 +1,4 @@
-# Editor integration and manual pages.
+# Editor integration, manual pages and what a release is made of.
 set(tools_dir ${CMAKE_CURRENT_LIST_DIR})
 
 add_suite(tools_editor ${tools_dir}/editor_test.cpp)
@@ -18,3 +18,7 @@ foreach(target A B)
     MANUAL_TARGET="${target}" MANUAL_SUITE=ManualTables${target})
   target_link_libraries(tools_manual_${t} PRIVATE asm_core target_${t})
 endforeach()
+
+add_suite(tools_release ${tools_dir}/release_test.cpp)
+target_compile_definitions(tools_release PRIVATE SOURCE_DIR="${tests_source_dir}"
+  TOOLS_VERSION="${PROJECT_VERSION}" CMAKE_COMMAND="${CMAKE_COMMAND}")

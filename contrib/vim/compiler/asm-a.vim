@@ -4,7 +4,7 @@
 " Use with :compiler asm-a, then :make to assemble the current file.  Extra
 " source files go after :make (:make lib.asm); the first file names the
 " object file.  For a program whose main file is not the current buffer, set
-" the whole command:  :setlocal makeprg=asm-a\ main.asm\ lib.asm\ -\ nol
+" the whole command:  :setlocal makeprg=asm-a\ main.asm\ lib.asm\ -\ nol\ gnu
 
 if exists("current_compiler")
   finish
@@ -18,24 +18,27 @@ endif
 let s:cpo_save = &cpo
 set cpo&vim
 
-" The listing is switched off (- nol): every warning is then printed once
-" instead of once per pass, and the quickfix list holds only diagnostics.
-CompilerSet makeprg=asm-a\ %:S\ $*\ -\ nol
+" Diagnostics in the form of the GNU tools (gnu), on standard error, once each;
+" unlike the fixed form it ends the file name at a colon, so names with blanks
+" are read whole.  The listing is switched off (nol), so the quickfix list
+" holds only diagnostics.
+CompilerSet makeprg=asm-a\ %:S\ $*\ -\ nol\ gnu
 
-" Diagnostics come in two forms, both read here.  The fixed form, on standard
-" output: "  FILE,LINE:  Error -> MESSAGE" and "  FILE,LINE:  Warning ---
-" MESSAGE"; the two leading blanks are written as [ ] because blanks after a
-" comma in 'errorformat' are skipped.  With the option word gnu, on standard
-" error: "FILE:LINE: error: MESSAGE" (warning, note likewise), and for no
-" line "asm-a: error: MESSAGE" and "asm-a: fatal error: MESSAGE".  %t takes
-" the first letter of the kind.  Every other line (listing, NOTE lines of the
-" fixed form, tables, counts) is dropped.
+" Both forms are read, so that a makeprg set by hand without gnu works too.
+" The gnu form: "FILE:LINE: error: MESSAGE" (warning, note likewise), and for
+" no line "asm-a: error: MESSAGE" and "asm-a: fatal error: MESSAGE".  The
+" fixed form, on standard output: "  FILE,LINE:  Error -> MESSAGE" and
+" "  FILE,LINE:  Warning --- MESSAGE"; the two leading blanks are written as
+" [ ] because blanks after a comma in 'errorformat' are skipped, and its file
+" names end at the first blank.  %t takes the first letter of the kind.  Every
+" other line (listing, NOTE lines of the fixed form, tables, counts) is
+" dropped.
 CompilerSet errorformat=
-      \%[\ ]%[\ ]%f\\,%l:\ \ %trror\ ->\ %m,
-      \%[\ ]%[\ ]%f\\,%l:\ \ %tarning\ ---\ %m,
       \%f:%l:\ %trror:\ %m,
       \%f:%l:\ %tarning:\ %m,
       \%f:%l:\ %tote:\ %m,
+      \%[\ ]%[\ ]%f\\,%l:\ \ %trror\ ->\ %m,
+      \%[\ ]%[\ ]%f\\,%l:\ \ %tarning\ ---\ %m,
       \asm-a:\ fatal\ %trror:\ %m,
       \asm-a:\ %trror:\ %m,
       \%-G%.%#

@@ -2,14 +2,11 @@
 // the stops that concern files rather than records.
 #include "e2e.h"
 #include "harness.h"
+#include "host.h"
 #include "live_run.h"
 #include "srec_text.h"
 
 #include <gtest/gtest.h>
-
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -208,14 +205,10 @@ TEST(LargeHole, FilledWithoutHoldingIt) {
     EXPECT_EQ(image.substr(far), b16);
     EXPECT_EQ(static_cast<std::size_t>(std::count(image.begin() + 16, image.begin() + far, '\xFF')),
               far - 16);
-#ifdef _WIN32
-    GTEST_SKIP() << "the image is checked; its run's peak memory is not, as Wine keeps no "
-                    "memory counters of a program that has ended";
-#else
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    EXPECT_LT(usage.ru_maxrss, 48 * 1024) << "peak resident kilobytes";
-#endif
+    // The image is checked in any case, its run's peak memory only where the
+    // system counts it.
+    SKIP_WITHOUT(host::need::children_peak_memory);
+    EXPECT_LT(host::children_peak_kb(), 48 * 1024) << "peak resident kilobytes";
 }
 
 } // namespace

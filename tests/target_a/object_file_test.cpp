@@ -7,6 +7,7 @@
 #include "e2e.h"
 #include "expect.h"
 #include "harness.h"
+#include "host.h"
 #include "live_run.h"
 
 namespace {
@@ -165,7 +166,6 @@ TEST(ObjectFile, LongRunsAcrossTheWrapLoadCleanly) {
     EXPECT_EQ(image.memory[(0xFF05 + 21 * 13) & 0xFFFF], 0xCE);
 }
 
-#ifndef _WIN32
 // A run whose writes fail past a file size limit, as on a full disk: what it
 // printed and every name left in its folder.
 struct limited_run {
@@ -191,16 +191,13 @@ limited_run run_limited(const std::string &source, const std::vector<std::string
     r.left = dir.entries();
     return r;
 }
-#endif
 
 // The object (122 bytes) is written only at the end: the failure is reported
 // there, before the cycle total and the tables, and leaves no object. The
 // limit holds for the file that takes standard error too, so it leaves room
 // for the error line.
 TEST(WriteFailure, AtTheLastFlushIsFatalBeforeTheTotals) {
-#ifdef _WIN32
-    GTEST_SKIP() << "writes are made to fail with a file size limit, which Windows lacks";
-#else
+    SKIP_WITHOUT(host::need::file_size_limit);
     limited_run r = run_limited("start nop\n ldaa #1\n fill $ee,40\n end start\n", {"c", "s"}, 64);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, expect::assembling("p.asm") + expect::list(1, 0, {0x01}, "start nop", 2) +
@@ -209,16 +206,13 @@ TEST(WriteFailure, AtTheLastFlushIsFatalBeforeTheTotals) {
                          expect::list(4, 43, {}, " end start") + "Error writing object file\n");
     EXPECT_EQ(r.err, "fatal:  perror: File too large\n");
     EXPECT_EQ(r.left, std::vector<std::string>{"p.asm"});
-#endif
 }
 
 // 4000 records of 76 bytes fill the stream's buffer many times over: the
 // first failed write stops the run at once, so the listing ends in the
 // middle of the source.
 TEST(WriteFailure, InTheMiddleOfPassTwoStopsThere) {
-#ifdef _WIN32
-    GTEST_SKIP() << "writes are made to fail with a file size limit, which Windows lacks";
-#else
+    SKIP_WITHOUT(host::need::file_size_limit);
     const int statements = 4000;
     const long limit = 32768;
     std::string source;
@@ -239,7 +233,6 @@ TEST(WriteFailure, InTheMiddleOfPassTwoStopsThere) {
         listing +=
             expect::list(i, (32 * (i - 1)) & 0xFFFF, expect::repeat(0xEE, 32), " fill $ee,32");
     EXPECT_EQ(r.out, expect::assembling("p.asm") + listing + "Error writing object file\n");
-#endif
 }
 
 } // namespace

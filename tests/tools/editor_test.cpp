@@ -3,6 +3,7 @@
 // task through its own regular expression applied here, line by line, the way
 // VS Code applies a problem matcher.
 #include "harness.h"
+#include "host.h"
 
 #include <gtest/gtest.h>
 
@@ -90,11 +91,6 @@ bool is_regular_file(const std::string &path) {
     return std::filesystem::is_regular_file(harness::fs_path(path), ignored);
 }
 
-#ifdef _WIN32
-// The editors' files are tested with the Linux build's programs.
-constexpr const char *linux_only = "Vim and the VS Code task are tested on Linux";
-#endif
-
 std::string build_dir() {
     std::string exe = harness::program("asm-a");
     return exe.substr(0, exe.rfind('/'));
@@ -121,9 +117,7 @@ harness::run_result assemble(const harness::scratch_dir &dir,
 class VimPlugin : public ::testing::Test {
   protected:
     void SetUp() override {
-#ifdef _WIN32
-        GTEST_SKIP() << linux_only;
-#endif
+        SKIP_WITHOUT(host::need::editor_tools);
         vim_ = harness::find_tool("vim");
         if (vim_.empty()) GTEST_SKIP() << "vim is not installed";
         // vim-tiny lacks the quickfix commands the plugin is made for.
@@ -299,9 +293,7 @@ std::vector<diagnostic> match_all(const problem_matcher &m, const std::string &o
 class VscodeMatcher : public ::testing::Test {
   protected:
     void SetUp() override {
-#ifdef _WIN32
-        GTEST_SKIP() << linux_only;
-#endif
+        SKIP_WITHOUT(host::need::editor_tools);
         if (harness::find_tool("python3").empty()) GTEST_SKIP() << "python3 is not installed";
         write_sources(dir_);
         vars_ = {{"fileBasename", "one.asm"},

@@ -58,11 +58,12 @@ TEST_P(UnreadableSource, IsAnErrorOfPassOne) {
     EXPECT_EQ(dir.entries(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, UnreadableSource,
-                         testing::Values(unreadable_source{"Missing", source_kind::missing},
-                                         unreadable_source{"Directory", source_kind::directory},
-                                         unreadable_source{"Fifo", source_kind::fifo}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sources, UnreadableSource,
+    testing::Values(unreadable_source{.name = "Missing", .kind = source_kind::missing},
+                    unreadable_source{.name = "Directory", .kind = source_kind::directory},
+                    unreadable_source{.name = "Fifo", .kind = source_kind::fifo}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // Reading this process's own memory at address 0 fails with EIO, though the
 // file is a regular one.
@@ -164,23 +165,32 @@ const std::string too_long_1 = warning("p.asm", 1, "Line too long");
 INSTANTIATE_TEST_SUITE_P(
     Sources, LongLine,
     testing::Values(
-        long_line{"ExactlyTheLimit", kept + "\n swi\n", assembling("p.asm") + counts(0, 0),
-                  s1(0, {0x01, 0x3F}) + s9()},
+        long_line{.name = "ExactlyTheLimit",
+                  .source = kept + "\n swi\n",
+                  .out = assembling("p.asm") + counts(0, 0),
+                  .object = s1(0, {0x01, 0x3F}) + s9()},
         // Once its tail became a line of its own and assembled.
-        long_line{"TailNeverBecomesALine", kept + " swi\n swi\n",
-                  too_long_1 + assembling("p.asm") + counts(0, 0), s1(0, {0x01, 0x3F}) + s9()},
-        long_line{"CarriageReturnsDoNotCount", kept + "\r\r\n swi\n",
-                  assembling("p.asm") + counts(0, 0), s1(0, {0x01, 0x3F}) + s9()},
-        long_line{"NulCountsTheWholePhysicalLine",
-                  std::string(" nop\0", 5) + std::string(600, 'y') + "\n swi\n",
-                  too_long_1 + assembling("p.asm") + counts(0, 0), s1(0, {0x01, 0x3F}) + s9()},
-        long_line{"CtrlZInTheSkippedPartEndsTheFile", kept + " swi\x1A\n swi\n",
-                  too_long_1 + assembling("p.asm") + counts(0, 0), s1(0, {0x01}) + s9()},
-        long_line{"NumbersCountPhysicalLines",
-                  " nop\n" + kept + std::string(300, 'z') + "\nverylonglabel_16 swi\n",
-                  warning("p.asm", 2, "Line too long") + warning("p.asm", 3, "Label too long") +
-                      assembling("p.asm") + counts(0, 0),
-                  s1(0, {0x01, 0x01, 0x3F}) + s9()}),
+        long_line{.name = "TailNeverBecomesALine",
+                  .source = kept + " swi\n swi\n",
+                  .out = too_long_1 + assembling("p.asm") + counts(0, 0),
+                  .object = s1(0, {0x01, 0x3F}) + s9()},
+        long_line{.name = "CarriageReturnsDoNotCount",
+                  .source = kept + "\r\r\n swi\n",
+                  .out = assembling("p.asm") + counts(0, 0),
+                  .object = s1(0, {0x01, 0x3F}) + s9()},
+        long_line{.name = "NulCountsTheWholePhysicalLine",
+                  .source = std::string(" nop\0", 5) + std::string(600, 'y') + "\n swi\n",
+                  .out = too_long_1 + assembling("p.asm") + counts(0, 0),
+                  .object = s1(0, {0x01, 0x3F}) + s9()},
+        long_line{.name = "CtrlZInTheSkippedPartEndsTheFile",
+                  .source = kept + " swi\x1A\n swi\n",
+                  .out = too_long_1 + assembling("p.asm") + counts(0, 0),
+                  .object = s1(0, {0x01}) + s9()},
+        long_line{.name = "NumbersCountPhysicalLines",
+                  .source = " nop\n" + kept + std::string(300, 'z') + "\nverylonglabel_16 swi\n",
+                  .out = warning("p.asm", 2, "Line too long") +
+                         warning("p.asm", 3, "Label too long") + assembling("p.asm") + counts(0, 0),
+                  .object = s1(0, {0x01, 0x01, 0x3F}) + s9()}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The listing shows the 511 characters kept, and pass 2 repeats the warning.

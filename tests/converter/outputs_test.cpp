@@ -40,14 +40,6 @@ const std::string lossy_out = "Warning:  1 data record(s) after the last S9 reco
 // An earlier image, dated long ago: a failed run must leave both as they are.
 const std::string earlier = "earlier image\n";
 
-void plant_earlier(const harness::scratch_dir &dir, const std::string &name) {
-    dir.write_earlier(name, earlier);
-}
-
-void expect_earlier_time(const harness::scratch_dir &dir, const std::string &name) {
-    EXPECT_TRUE(dir.keeps_earlier_date(name)) << name;
-}
-
 // How a run is made to fail in the system rather than in its input.
 enum class fault { none, file_size_limit, read_error, rename_error };
 
@@ -246,8 +238,7 @@ TEST(FailedConversion, FolderThatCannotBeWritten) {
     SKIP_WITHOUT(host::need::folder_permissions);
     namespace fs = std::filesystem;
     harness::scratch_dir dir;
-    fs::create_directory(harness::fs_path(dir.file("ro")));
-    dir.write("ro/P.S19", small_file);
+    e2e::set_up(dir, {.extra = {{"ro/P.S19", small_file}}});
     std::error_code failed;
     fs::permissions(harness::fs_path(dir.file("ro")),
                     fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
@@ -365,9 +356,9 @@ TEST(ImageName, NeverWrittenOverTheInput) {
 TEST(FailedConversion, ImageHeldOpenElsewhere) {
     if (host::has(host::need::replacing_open_files))
         GTEST_SKIP() << "a rename replaces a file that is open, on this system";
+    const e2e::job j = conversion({"P.S19"}, {{"P.S19", small_file}}, {"P.bin"});
     harness::scratch_dir dir;
-    dir.write("P.S19", small_file);
-    plant_earlier(dir, "P.bin");
+    e2e::set_up(dir, j);
     harness::run_result r;
     {
         host::held_file held(dir.file("P.bin"));
@@ -377,11 +368,11 @@ TEST(FailedConversion, ImageHeldOpenElsewhere) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Unable to rename temporary file to P.bin\n");
     EXPECT_EQ(r.err, "rename: Permission denied\n");
-    e2e::outcome left = e2e::contents(dir);
+    e2e::outcome left = e2e::contents(dir, j);
     EXPECT_EQ(left.entries(), (std::vector<std::string>{"P.S19", "P.bin"}));
     EXPECT_EQ(left.file("P.S19"), small_file);
     EXPECT_EQ(left.file("P.bin"), earlier);
-    expect_earlier_time(dir, "P.bin");
+    EXPECT_TRUE(left.keeps_earlier("P.bin"));
 }
 
 // A run converts or, where a rename cannot replace an open file, fails at
@@ -439,9 +430,9 @@ TEST_P(SignalDuringConversion, StopsTheRunAndRemovesTheTemporary) {
         text += line;
     }
     text += "S9030000FC\n";
+    const e2e::job j = conversion({"P.S19"}, {{"P.S19", text}}, {"P.bin"});
     harness::scratch_dir dir;
-    dir.write("P.S19", text);
-    plant_earlier(dir, "P.bin");
+    e2e::set_up(dir, j);
     live::run run(harness::program("srec-bin"), {"P.S19"}, dir.path());
     auto temporary_made = [&dir] {
         for (const std::string &name : dir.entries())
@@ -451,11 +442,11 @@ TEST_P(SignalDuringConversion, StopsTheRunAndRemovesTheTemporary) {
     EXPECT_TRUE(live::wait_until(temporary_made)) << "no temporary appeared";
     run.stop(GetParam());
     EXPECT_EQ(run.finish(), live::run::stopped_status(GetParam()));
-    e2e::outcome left = e2e::contents(dir);
+    e2e::outcome left = e2e::contents(dir, j);
     EXPECT_EQ(left.entries(), (std::vector<std::string>{"P.S19", "P.bin"}));
     EXPECT_EQ(left.file("P.S19"), text);
     EXPECT_EQ(left.file("P.bin"), earlier);
-    expect_earlier_time(dir, "P.bin");
+    EXPECT_TRUE(left.keeps_earlier("P.bin"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringConversion, testing::ValuesIn(stops::all),

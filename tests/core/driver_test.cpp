@@ -103,10 +103,12 @@ TEST(CommandLine, UsageOptionsAndOptionWords) {
 // A warning of pass 1 is on standard output before the fatal stop's system
 // error (reading this process's own memory at 0 fails) goes to standard error.
 TEST(CommandLine, FatalStopFlushesStandardOutputFirst) {
-    SKIP_WITHOUT(host::need::symbolic_links, host::need::proc_files, host::need::posix_shell);
+    const e2e::job j = {.extra = {{"prog.asm", "abcdefghijklmnop nop\n"}},
+                        .links = {{"mem.asm", "/proc/self/mem"}}};
+    if (const char *why = e2e::cannot_set_up(j)) GTEST_SKIP() << why;
+    SKIP_WITHOUT(host::need::proc_files, host::need::posix_shell);
     harness::scratch_dir dir;
-    dir.write("prog.asm", "abcdefghijklmnop nop\n");
-    ASSERT_TRUE(host::make_symlink(dir.file("mem.asm"), "/proc/self/mem"));
+    e2e::set_up(dir, j);
     std::string exe = harness::program("asm-a");
     harness::run_result r = harness::run(
         "/bin/sh", {"-c", "'" + exe + "' prog.asm mem.asm - nol >merged 2>&1"}, dir.path());

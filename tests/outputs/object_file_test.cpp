@@ -26,13 +26,17 @@ using srecord::s9;
 // it was.
 const std::string earlier_object = "S9030000FC\r\n";
 
-void plant_earlier_object(const harness::scratch_dir &dir, const std::string &name) {
-    dir.write_earlier(name, earlier_object);
+// A run of asm-a on p.asm, with the object of an earlier run.
+e2e::job with_earlier_object(const std::vector<std::string> &args, const std::string &source) {
+    return {.args = args, .extra = {{"p.asm", source}}, .earlier = {{"p.s19", earlier_object}}};
 }
 
-void expect_earlier_object(const harness::scratch_dir &dir, const std::string &name) {
-    EXPECT_TRUE(dir.keeps_earlier_date(name)) << name << " was touched";
-    EXPECT_EQ(dir.read(name), earlier_object);
+// The folder after a run that failed: p.asm and the earlier object, as it was.
+void expect_only_source_and_earlier_object(const harness::scratch_dir &dir, const e2e::job &j) {
+    e2e::outcome left = e2e::contents(dir, j);
+    EXPECT_EQ(left.entries(), (std::vector<std::string>{"p.asm", "p.s19"}));
+    EXPECT_TRUE(left.keeps_earlier("p.s19")) << "p.s19 was touched";
+    EXPECT_EQ(left.file("p.s19"), earlier_object);
 }
 
 const std::string unknown_option_text = "\nUnrecognized option on command line\n"
@@ -76,9 +80,6 @@ const std::string pass_one_error = " frob\n";
 // Pass 1 takes the unknown name for a forward reference; only pass 2 knows.
 const std::string pass_two_error = " jmp nowhere\n";
 
-// p.s19 from an earlier run.
-const std::vector<e2e::file> with_earlier_object = {{"p.s19", earlier_object}};
-
 INSTANTIATE_TEST_SUITE_P(
     Outputs, FailedRun,
     testing::Values(
@@ -87,9 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .status = 1,
                     .out = error("p.asm", 1, "Unrecognized Mnemonic") + counts(1, 0)},
         failing_run{.name = "ErrorInPassOneKeepsEarlierObject",
-                    .run = {.args = {"p.asm", "-", "nol"},
-                            .extra = {{"p.asm", pass_one_error}},
-                            .earlier = with_earlier_object},
+                    .run = with_earlier_object({"p.asm", "-", "nol"}, pass_one_error),
                     .status = 1,
                     .out = error("p.asm", 1, "Unrecognized Mnemonic") + counts(1, 0)},
         failing_run{
@@ -99,16 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
             .out = assembling("p.asm") + error("p.asm", 1, "symbol Undefined on pass 2") +
                    counts(1, 0)},
         failing_run{.name = "ErrorInPassTwoKeepsEarlierObject",
-                    .run = {.args = {"p.asm", "-", "nol", "nocre"},
-                            .extra = {{"p.asm", pass_two_error}},
-                            .earlier = with_earlier_object},
+                    .run = with_earlier_object({"p.asm", "-", "nol", "nocre"}, pass_two_error),
                     .status = 1,
                     .out = assembling("p.asm") + error("p.asm", 1, "symbol Undefined on pass 2") +
                            counts(1, 0)},
         failing_run{.name = "FatalStopKeepsEarlierObject",
-                    .run = {.args = {"p.asm", "-", "bogus"},
-                            .extra = {{"p.asm", " nop\n"}},
-                            .earlier = with_earlier_object},
+                    .run = with_earlier_object({"p.asm", "-", "bogus"}, " nop\n"),
                     .status = 255,
                     .out = unknown_option_text},
         // The object's name would be "-x.s19".
@@ -117,9 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .status = 255,
                     .out = unknown_option_text},
         failing_run{.name = "MissingSourceAmongSeveral",
-                    .run = {.args = {"p.asm", "gone.asm", "-", "nol"},
-                            .extra = {{"p.asm", " nop\n"}},
-                            .earlier = with_earlier_object},
+                    .run = with_earlier_object({"p.asm", "gone.asm", "-", "nol"}, " nop\n"),
                     .status = 1,
                     .out = "as: can't open gone.asm\n" + counts(1, 0)}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -187,20 +180,19 @@ TEST(ObjectOutput, FolderThatCannotBeWrittenIsRefused) {
 TEST(ObjectOutput, ObjectHeldOpenElsewhereStopsTheRun) {
     if (host::has(host::need::replacing_open_files))
         GTEST_SKIP() << "a rename replaces a file that is open, on this system";
+    const e2e::job j = with_earlier_object({"p.asm", "-", "nol"}, " nop\n");
     harness::scratch_dir dir;
-    dir.write("p.asm", " nop\n");
-    plant_earlier_object(dir, "p.s19");
+    e2e::set_up(dir, j);
     harness::run_result r;
     {
         host::held_file held(dir.file("p.s19"));
         ASSERT_TRUE(held.is_open());
-        r = harness::run(harness::program("asm-a"), {"p.asm", "-", "nol"}, dir.path());
+        r = harness::run(harness::program("asm-a"), j.args, dir.path());
     }
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, assembling("p.asm") + "Error writing object file\n");
     EXPECT_EQ(r.err, "fatal:  perror: Permission denied\n");
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.asm", "p.s19"}));
-    expect_earlier_object(dir, "p.s19");
+    expect_only_source_and_earlier_object(dir, j);
 }
 
 // A racing run writes its object or, where a rename cannot replace an open
@@ -257,16 +249,15 @@ TEST_P(SignalDuringRun, LeavesNoTemporaryAndTheEarlierObject) {
     std::string program;
     for (int i = 0; i < 20000; ++i)
         program += " nop\n";
+    const e2e::job j = with_earlier_object({"p.asm"}, program);
     harness::scratch_dir dir;
-    dir.write("p.asm", program);
-    plant_earlier_object(dir, "p.s19");
-    live::run run(harness::program("asm-a"), {"p.asm"}, dir.path());
+    e2e::set_up(dir, j);
+    live::run run(harness::program("asm-a"), j.args, dir.path());
     ASSERT_TRUE(live::wait_until([&] { return run.output_started(); }));
     ASSERT_EQ(dir.entries().size(), 3u) << "the temporary should exist while the run is held";
     run.stop(GetParam());
     EXPECT_EQ(run.finish(), live::run::stopped_status(GetParam()));
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.asm", "p.s19"}));
-    expect_earlier_object(dir, "p.s19");
+    expect_only_source_and_earlier_object(dir, j);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringRun, testing::ValuesIn(stops::all),
@@ -274,20 +265,19 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringRun, testing::ValuesIn(stops::all)
 
 TEST(ObjectOutput, WriteFailureLeavesNothing) {
     SKIP_WITHOUT(host::need::file_size_limit);
-    harness::scratch_dir dir;
     std::string program;
     for (int i = 0; i < 500; ++i)
         program += " nop\n";
-    dir.write("p.asm", program);
-    plant_earlier_object(dir, "p.s19");
+    const e2e::job j = with_earlier_object({"p.asm", "-", "nol"}, program);
+    harness::scratch_dir dir;
+    e2e::set_up(dir, j);
     live::options limited;
     limited.file_size_limit = 1000; // the object takes about 1200 bytes
-    live::run run(harness::program("asm-a"), {"p.asm", "-", "nol"}, dir.path(), limited);
+    live::run run(harness::program("asm-a"), j.args, dir.path(), limited);
     EXPECT_EQ(run.finish(), 255);
     EXPECT_EQ(run.out(), assembling("p.asm") + "Error writing object file\n");
     EXPECT_EQ(run.err(), "fatal:  perror: File too large\n");
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.asm", "p.s19"}));
-    expect_earlier_object(dir, "p.s19");
+    expect_only_source_and_earlier_object(dir, j);
 }
 
 } // namespace

@@ -99,8 +99,7 @@ const char *cannot_set_up(const job &j) {
     return j.links.empty() ? nullptr : host::lacks({host::need::symbolic_links});
 }
 
-outcome run(const job &j) {
-    harness::scratch_dir dir;
+void set_up(const harness::scratch_dir &dir, const job &j) {
     for (const std::string &d : j.dirs)
         make_dirs(dir, d);
     if (!j.cwd.empty()) make_dirs(dir, j.cwd);
@@ -125,6 +124,19 @@ outcome run(const job &j) {
                              harness::fs_path(dir.file(l.path)), failed);
         EXPECT_FALSE(failed) << l.path << ": " << failed.message();
     }
+}
+
+outcome contents(const harness::scratch_dir &dir, const job &j) {
+    outcome o;
+    walk(harness::fs_path(dir.path()), "", o);
+    for (const file &f : j.earlier)
+        if (dir.keeps_earlier_date(f.path)) o.earlier_dated.insert(entry_path(f.path));
+    return o;
+}
+
+outcome run(const job &j) {
+    harness::scratch_dir dir;
+    set_up(dir, j);
     std::vector<std::string> args;
     for (const file &f : j.sources)
         args.push_back(f.path);
@@ -147,20 +159,11 @@ outcome run(const job &j) {
         args.assign(command.begin() + 1, command.end());
     }
     harness::run_result r = harness::run(exe, args, j.cwd.empty() ? dir.path() : dir.file(j.cwd));
-    outcome o;
+    outcome o = contents(dir, j);
     o.status = r.status;
     o.out = r.out;
     o.err = r.err;
     o.diagnostics = diagnostics(r.out);
-    walk(harness::fs_path(dir.path()), "", o);
-    for (const file &f : j.earlier)
-        if (dir.keeps_earlier_date(f.path)) o.earlier_dated.insert(entry_path(f.path));
-    return o;
-}
-
-outcome contents(const harness::scratch_dir &dir) {
-    outcome o;
-    walk(harness::fs_path(dir.path()), "", o);
     return o;
 }
 

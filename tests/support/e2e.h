@@ -81,9 +81,12 @@ struct outcome {
 
 outcome run(const job &j);
 
-// What a folder holds, as an outcome records it (its run fields stay empty),
-// for a test that makes the folder and starts the run itself.
-outcome contents(const harness::scratch_dir &dir);
+// For a test that starts the run itself (a run steered while it goes on, a
+// file held open meanwhile): the folder of j made in dir, and what dir holds
+// afterwards as an outcome records it, the run's fields left empty and the
+// earlier outputs of j judged by their date.
+void set_up(const harness::scratch_dir &dir, const job &j);
+outcome contents(const harness::scratch_dir &dir, const job &j = {});
 
 // A path as the outcome records it: on Windows with '/' for every '\\'.
 std::string entry_path(const std::string &path);

@@ -115,7 +115,7 @@ void set_up(const harness::scratch_dir &dir, const job &j) {
     for (const link &l : j.links) {
         make_parents(dir, l.path);
         EXPECT_TRUE(host::make_symlink(dir.file(l.path), l.target))
-            << l.path << ": " << (cannot_set_up(j) ? cannot_set_up(j) : "no symbolic link");
+            << l.path << ": no symbolic link made (a test skips where cannot_set_up says why)";
     }
     for (const link &l : j.hard_links) {
         make_parents(dir, l.path);

@@ -3,12 +3,7 @@
 // tables and the counts.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
+#include "e2e.h"
 #include "expect.h"
 #include "harness.h"
 
@@ -20,11 +15,7 @@ using expect::list;
 
 struct gnu_case {
     const char *name;
-    const char *program;
-    // A file's bytes, or "->target" for a symbolic link, "=>file" for a
-    // second name of a file written before.
-    std::vector<std::pair<std::string, std::string>> files;
-    std::vector<std::string> args;
+    e2e::job run; // the whole command line in args
     int status;
     std::string out;
     std::string err;
@@ -38,25 +29,8 @@ class GnuForm : public testing::TestWithParam<gnu_case> {};
 
 TEST_P(GnuForm, WritesEachDiagnosticOnceOnStandardError) {
     const gnu_case &c = GetParam();
-    harness::scratch_dir dir;
-    for (const auto &[name, bytes] : c.files) {
-        if (name.find('/') != std::string::npos)
-            std::filesystem::create_directory(harness::fs_path(dir.file("sub")));
-        if (bytes.rfind("->", 0) == 0) {
-#ifdef _WIN32
-            GTEST_SKIP() << "a symbolic link to /proc/self/mem makes reading fail here; Windows "
-                            "has neither";
-#else
-            ASSERT_EQ(symlink(bytes.substr(2).c_str(), dir.file(name).c_str()), 0);
-#endif
-        } else if (bytes.rfind("=>", 0) == 0) {
-            std::filesystem::create_hard_link(harness::fs_path(dir.file(bytes.substr(2))),
-                                              harness::fs_path(dir.file(name)));
-        } else {
-            dir.write(name, bytes);
-        }
-    }
-    harness::run_result r = harness::run(harness::program(c.program), c.args, dir.path());
+    if (const char *why = e2e::cannot_set_up(c.run)) GTEST_SKIP() << why;
+    e2e::outcome r = e2e::run(c.run);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(harness::lines(r.err), harness::lines(c.err));
     EXPECT_EQ(harness::lines(r.out), harness::lines(c.out));
@@ -88,57 +62,53 @@ std::string passing_listing() {
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, GnuForm,
-    testing::Values(gnu_case{"PassOneFails",
-                             "asm-a",
-                             {{"p.asm", failing_first}, {"sub/q.asm", failing_second}},
-                             {"p.asm", "sub/q.asm", "-", "gnu"},
-                             2,
-                             counts(2, 1),
-                             failing_err},
-                    gnu_case{"PassOneFailsWithoutListing",
-                             "asm-a",
-                             {{"p.asm", failing_first}, {"sub/q.asm", failing_second}},
-                             {"p.asm", "sub/q.asm", "-nol", "gnu"},
-                             2,
-                             counts(2, 1),
-                             failing_err},
-                    gnu_case{"PassTwoOnly",
-                             "asm-a",
-                             {{"p.asm", passing}},
-                             {"p.asm", "-gnu", "nocre"},
-                             0,
-                             passing_listing(),
-                             passing_err},
-                    gnu_case{"PassTwoOnlyWithoutListing",
-                             "asm-a",
-                             {{"p.asm", passing}},
-                             {"p.asm", "-", "nol", "gnu", "nocre"},
-                             0,
-                             assembling("p.asm") + counts(0, 1),
-                             passing_err},
-                    gnu_case{"MissingSource",
-                             "asm-b",
-                             {{"p.asm", " nop\n"}},
-                             {"p.asm", "gone.asm", "-", "gnu"},
-                             1,
-                             counts(1, 0),
-                             "asm-b: error: can't open gone.asm\n"},
-                    gnu_case{"FatalStopWithSystemError",
-                             "asm-a",
-                             {{"p.asm", " nop\n"}, {"p.s19", "=>p.asm"}},
-                             {"p.asm", "-", "gnu"},
-                             255,
-                             "",
-                             "asm-a: fatal error: Can't create object file: File exists\n"},
-                    // What pass 1 held is written before the stop.
-                    gnu_case{
-                        "FatalStopAfterHeldDiagnostics",
-                        "asm-a",
-                        {{"p.asm", " ldaa 5,y\n"}, {"q.asm", "->/proc/self/mem"}},
-                        {"p.asm", "q.asm", "-", "gnu"},
-                        255,
-                        "",
-                        "p.asm:1: warning: Indexed Addressing Assumed\n"
+    testing::Values(
+        gnu_case{.name = "PassOneFails",
+                 .run = {.args = {"p.asm", "sub/q.asm", "-", "gnu"},
+                         .extra = {{"p.asm", failing_first}, {"sub/q.asm", failing_second}}},
+                 .status = 2,
+                 .out = counts(2, 1),
+                 .err = failing_err},
+        gnu_case{.name = "PassOneFailsWithoutListing",
+                 .run = {.args = {"p.asm", "sub/q.asm", "-nol", "gnu"},
+                         .extra = {{"p.asm", failing_first}, {"sub/q.asm", failing_second}}},
+                 .status = 2,
+                 .out = counts(2, 1),
+                 .err = failing_err},
+        gnu_case{.name = "PassTwoOnly",
+                 .run = {.args = {"p.asm", "-gnu", "nocre"}, .extra = {{"p.asm", passing}}},
+                 .status = 0,
+                 .out = passing_listing(),
+                 .err = passing_err},
+        gnu_case{
+            .name = "PassTwoOnlyWithoutListing",
+            .run = {.args = {"p.asm", "-", "nol", "gnu", "nocre"}, .extra = {{"p.asm", passing}}},
+            .status = 0,
+            .out = assembling("p.asm") + counts(0, 1),
+            .err = passing_err},
+        gnu_case{.name = "MissingSource",
+                 .run = {.program = "asm-b",
+                         .args = {"p.asm", "gone.asm", "-", "gnu"},
+                         .extra = {{"p.asm", " nop\n"}}},
+                 .status = 1,
+                 .out = counts(1, 0),
+                 .err = "asm-b: error: can't open gone.asm\n"},
+        gnu_case{.name = "FatalStopWithSystemError",
+                 .run = {.args = {"p.asm", "-", "gnu"},
+                         .extra = {{"p.asm", " nop\n"}},
+                         .hard_links = {{"p.s19", "p.asm"}}},
+                 .status = 255,
+                 .out = "",
+                 .err = "asm-a: fatal error: Can't create object file: File exists\n"},
+        // What pass 1 held is written before the stop; reading a link to
+        // this process's own memory at 0 fails.
+        gnu_case{.name = "FatalStopAfterHeldDiagnostics",
+                 .run = {.args = {"p.asm", "q.asm", "-", "gnu"},
+                         .extra = {{"p.asm", " ldaa 5,y\n"}},
+                         .links = {{"q.asm", "/proc/self/mem"}}},
+                 .status = 255,
+                 .out = "",
+                 .err = "p.asm:1: warning: Indexed Addressing Assumed\n"
                         "asm-a: fatal error: Error reading source file: Input/output error\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -2,14 +2,11 @@
 // the stops that concern files rather than records.
 #include "e2e.h"
 #include "harness.h"
+#include "host.h"
 #include "live_run.h"
 #include "srec_text.h"
 
 #include <gtest/gtest.h>
-
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -65,30 +62,43 @@ struct name_case {
 
 TEST(ImageName, BaseNamePlusBin) {
     const name_case cases[] = {
-        {"PROG.S19", "", "PROG.S19", "PROG.bin"},
-        {"prog.s19", "", "prog.s19", "prog.bin"},
-        {"prog.s19.bak", "", "prog.s19.bak", "prog.bin"},
-        {"prog.S19x.y", "", "prog.S19x.y", "prog.bin"},
-        {"prog.srec", "", "prog.srec", "prog.bin"},
-        {"PROG.SREC", "", "PROG.SREC", "PROG.bin"},
-        {"Prog.Srec", "", "Prog.Srec", "Prog.bin"},
-        {"prog.s28", "", "prog.s28", "prog.bin"},
-        {"PROG.S28", "", "PROG.S28", "PROG.bin"},
-        {"prog.s37", "", "prog.s37", "prog.bin"},
-        {"PROG.S37", "", "PROG.S37", "PROG.bin"},
-        {"prog.s37.bak", "", "prog.s37.bak", "prog.bin"},
-        {"rom.v2.srec", "", "rom.v2.srec", "rom.bin"},
-        {"old.dir/prog.s28", "", "old.dir/prog.s28", "old.dir/prog.bin"},
-        {".srec", "", ".srec", ".srec.bin"},
-        {"old.dir/prog.s19", "", "old.dir/prog.s19", "old.dir/prog.bin"},
-        {"../PROG.S19", "sub", "PROG.S19", "PROG.bin"},
-        {".S19", "", ".S19", ".S19.bin"},
-        {"old.dir/.x.S19", "", "old.dir/.x.S19", "old.dir/.x.S19.bin"},
-        {"a.b\\p.S19", "", "a.b\\p.S19", "a.b\\p.bin"},
-        {"Prüfstand €/Übung ä.s19", "", "Prüfstand €/Übung ä.s19", "Prüfstand €/Übung ä.bin"},
-        {"a_name_far_longer_than_eight_point_three.S19", "",
-         "a_name_far_longer_than_eight_point_three.S19",
-         "a_name_far_longer_than_eight_point_three.bin"},
+        {.arg = "PROG.S19", .cwd = "", .input = "PROG.S19", .image = "PROG.bin"},
+        {.arg = "prog.s19", .cwd = "", .input = "prog.s19", .image = "prog.bin"},
+        {.arg = "prog.s19.bak", .cwd = "", .input = "prog.s19.bak", .image = "prog.bin"},
+        {.arg = "prog.S19x.y", .cwd = "", .input = "prog.S19x.y", .image = "prog.bin"},
+        {.arg = "prog.srec", .cwd = "", .input = "prog.srec", .image = "prog.bin"},
+        {.arg = "PROG.SREC", .cwd = "", .input = "PROG.SREC", .image = "PROG.bin"},
+        {.arg = "Prog.Srec", .cwd = "", .input = "Prog.Srec", .image = "Prog.bin"},
+        {.arg = "prog.s28", .cwd = "", .input = "prog.s28", .image = "prog.bin"},
+        {.arg = "PROG.S28", .cwd = "", .input = "PROG.S28", .image = "PROG.bin"},
+        {.arg = "prog.s37", .cwd = "", .input = "prog.s37", .image = "prog.bin"},
+        {.arg = "PROG.S37", .cwd = "", .input = "PROG.S37", .image = "PROG.bin"},
+        {.arg = "prog.s37.bak", .cwd = "", .input = "prog.s37.bak", .image = "prog.bin"},
+        {.arg = "rom.v2.srec", .cwd = "", .input = "rom.v2.srec", .image = "rom.bin"},
+        {.arg = "old.dir/prog.s28",
+         .cwd = "",
+         .input = "old.dir/prog.s28",
+         .image = "old.dir/prog.bin"},
+        {.arg = ".srec", .cwd = "", .input = ".srec", .image = ".srec.bin"},
+        {.arg = "old.dir/prog.s19",
+         .cwd = "",
+         .input = "old.dir/prog.s19",
+         .image = "old.dir/prog.bin"},
+        {.arg = "../PROG.S19", .cwd = "sub", .input = "PROG.S19", .image = "PROG.bin"},
+        {.arg = ".S19", .cwd = "", .input = ".S19", .image = ".S19.bin"},
+        {.arg = "old.dir/.x.S19",
+         .cwd = "",
+         .input = "old.dir/.x.S19",
+         .image = "old.dir/.x.S19.bin"},
+        {.arg = "a.b\\p.S19", .cwd = "", .input = "a.b\\p.S19", .image = "a.b\\p.bin"},
+        {.arg = "Prüfstand €/Übung ä.s19",
+         .cwd = "",
+         .input = "Prüfstand €/Übung ä.s19",
+         .image = "Prüfstand €/Übung ä.bin"},
+        {.arg = "a_name_far_longer_than_eight_point_three.S19",
+         .cwd = "",
+         .input = "a_name_far_longer_than_eight_point_three.S19",
+         .image = "a_name_far_longer_than_eight_point_three.bin"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arg);
@@ -208,14 +218,10 @@ TEST(LargeHole, FilledWithoutHoldingIt) {
     EXPECT_EQ(image.substr(far), b16);
     EXPECT_EQ(static_cast<std::size_t>(std::count(image.begin() + 16, image.begin() + far, '\xFF')),
               far - 16);
-#ifdef _WIN32
-    GTEST_SKIP() << "the image is checked; its run's peak memory is not, as Wine keeps no "
-                    "memory counters of a program that has ended";
-#else
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    EXPECT_LT(usage.ru_maxrss, 48 * 1024) << "peak resident kilobytes";
-#endif
+    // The image is checked in any case, its run's peak memory only where the
+    // system counts it.
+    SKIP_WITHOUT(host::need::children_peak_memory);
+    EXPECT_LT(host::children_peak_kb(), 48 * 1024) << "peak resident kilobytes";
 }
 
 } // namespace

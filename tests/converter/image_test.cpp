@@ -55,133 +55,163 @@ std::string lost(int n) {
 
 std::vector<image_case> placement_cases() {
     return {
-        {"HoleBetweenBlocksIsFilled",
-         dos_file({record(1, 0x1000, a16), record(1, 0x1020, b16), end_record}),
-         a16 + ff(16) + b16},
-        {"BlockAtZero", dos_file({record(1, 0x0000, a16), record(1, 0x0100, b16), end_record}),
-         a16 + ff(240) + b16},
-        {"LeadingGapIsSkipped", dos_file({record(1, 0xF800, a16), end_record}), a16},
-        {"BackToBackBlocks", dos_file({record(1, 0x2000, a16), record(1, 0x2010, b16), end_record}),
-         a16 + b16},
-        {"DescendingOrder",
-         dos_file(
+        {.name = "HoleBetweenBlocksIsFilled",
+         .input = dos_file({record(1, 0x1000, a16), record(1, 0x1020, b16), end_record}),
+         .image = a16 + ff(16) + b16},
+        {.name = "BlockAtZero",
+         .input = dos_file({record(1, 0x0000, a16), record(1, 0x0100, b16), end_record}),
+         .image = a16 + ff(240) + b16},
+        {.name = "LeadingGapIsSkipped",
+         .input = dos_file({record(1, 0xF800, a16), end_record}),
+         .image = a16},
+        {.name = "BackToBackBlocks",
+         .input = dos_file({record(1, 0x2000, a16), record(1, 0x2010, b16), end_record}),
+         .image = a16 + b16},
+        {.name = "DescendingOrder",
+         .input = dos_file(
              {record(3, 0x9000, c16), record(1, 0x8010, b16), record(1, 0x8000, a16), end_record}),
-         srec::image_of({{0x8000, a16}, {0x8010, b16}, {0x9000, c16}})},
-        {"S2AndS3Addresses",
-         dos_file({record(2, 0x012345, b16), record(1, 0xF800, a16), record(3, 0x00020000, c16),
-                   end_record}),
-         srec::image_of({{0xF800, a16}, {0x12345, b16}, {0x20000, c16}})},
-        {"RecordEndingAtTopOfRange", dos_file({record(3, 0xFFFFFFF0, a16), end_record}), a16},
-        {"LongRecordsAreReadWhole",
-         dos_file(
+         .image = srec::image_of({{0x8000, a16}, {0x8010, b16}, {0x9000, c16}})},
+        {.name = "S2AndS3Addresses",
+         .input = dos_file({record(2, 0x012345, b16), record(1, 0xF800, a16),
+                            record(3, 0x00020000, c16), end_record}),
+         .image = srec::image_of({{0xF800, a16}, {0x12345, b16}, {0x20000, c16}})},
+        {.name = "RecordEndingAtTopOfRange",
+         .input = dos_file({record(3, 0xFFFFFFF0, a16), end_record}),
+         .image = a16},
+        {.name = "LongRecordsAreReadWhole",
+         .input = dos_file(
              {record(1, 0x3000, pattern(200, 4)), record(3, 0x30C8, pattern(250, 5)), end_record}),
-         pattern(200, 4) + pattern(250, 5)},
-        {"EmptyLastRecordEndsWithFill",
-         dos_file({record(1, 0x1000, a16), record(1, 0x1020, ""), end_record}), a16 + ff(16)},
+         .image = pattern(200, 4) + pattern(250, 5)},
+        {.name = "EmptyLastRecordEndsWithFill",
+         .input = dos_file({record(1, 0x1000, a16), record(1, 0x1020, ""), end_record}),
+         .image = a16 + ff(16)},
         // Equal addresses keep the order they were read in: an empty record
         // read first is followed by the full one without overlap.
-        {"EqualAddressesKeepReadOrder",
-         dos_file(
+        {.name = "EqualAddressesKeepReadOrder",
+         .input = dos_file(
              {record(1, 0x0200, b16), record(1, 0x0100, ""), record(1, 0x0100, a16), end_record}),
-         a16 + ff(0xF0) + b16},
-        {"EmptyFile", "", ""},
-        {"EndRecordAlone", dos_file({end_record}), ""},
+         .image = a16 + ff(0xF0) + b16},
+        {.name = "EmptyFile", .input = "", .image = ""},
+        {.name = "EndRecordAlone", .input = dos_file({end_record}), .image = ""},
     };
 }
 
 std::vector<image_case> second_end_record_cases() {
     return {
         // The second S9 writes the whole collection again, from address 0.
-        {"SecondS9WritesFromZero", dos_file({record(1, 0x0100, a16), end_record, end_record}),
-         a16 + ff(256) + a16},
+        {.name = "SecondS9WritesFromZero",
+         .input = dos_file({record(1, 0x0100, a16), end_record, end_record}),
+         .image = a16 + ff(256) + a16},
         // Records after an S9 join the ordered collection at its end.
-        {"RecordsAppendedAfterS9",
-         dos_file({record(1, 0x0300, c16), record(1, 0x0100, a16), end_record,
-                   record(1, 0x0200, b16), end_record}),
-         a16 + ff(0x1F0) + c16 + ff(0x100) + a16 + ff(0xF0) + b16 + ff(0xF0) + c16},
+        {.name = "RecordsAppendedAfterS9",
+         .input = dos_file({record(1, 0x0300, c16), record(1, 0x0100, a16), end_record,
+                            record(1, 0x0200, b16), end_record}),
+         .image = a16 + ff(0x1F0) + c16 + ff(0x100) + a16 + ff(0xF0) + b16 + ff(0xF0) + c16},
         // The records are decoded once, as they are read, but each S9 that
         // writes a damaged one says so again, at its place among the blocks.
-        {"OddDigitWarnedByEachS9",
-         dos_file({"S1081000010203499", end_record, record(1, 0x1003, b16), end_record}),
-         "\x01\x02\x03" + ff(0x1000) + "\x01\x02\x03" + b16,
-         "Warning: end of hex string on odd char.\n"
-         "Warning: end of hex string on odd char.\n"},
+        {.name = "OddDigitWarnedByEachS9",
+         .input = dos_file({"S1081000010203499", end_record, record(1, 0x1003, b16), end_record}),
+         .image = "\x01\x02\x03" + ff(0x1000) + "\x01\x02\x03" + b16,
+         .out = "Warning: end of hex string on odd char.\n"
+                "Warning: end of hex string on odd char.\n"},
     };
 }
 
 std::vector<image_case> reading_cases() {
     std::string rec = record(1, 0x1000, a16);
     return {
-        {"IgnoredLinesPrintNothing",
-         dos_file({"S00600004844521B", "* comment", "", "   " + rec, "s" + rec.substr(1), rec,
-                   end_record}),
-         a16},
-        {"UnsupportedTypesAreDropped",
-         dos_file({"S5030001FB", "S4" + rec.substr(2), "S6" + rec.substr(2), "SX" + rec.substr(2),
-                   "S", rec, end_record}),
-         a16, debug_line + debug_line + debug_line + debug_line + debug_line},
-        {"LowerCaseDigits",
-         dos_file({lower_digits(record(1, 0xAB00, a16)), lower_digits(record(1, 0xAB10, b16)),
-                   end_record}),
-         a16 + b16},
-        {"CountAndChecksumNeverChecked",
-         dos_file({"S1FF" + rec.substr(4, rec.size() - 6) + "00",
-                   "S100" + record(1, 0x1010, b16).substr(4, 36) + "ZZ", end_record}),
-         a16 + b16},
-        {"CarriageReturnsDroppedAnywhere",
-         "S113\r1000" + rec.substr(8, 10) + "\r" + rec.substr(18) + "\r\r\n" + end_record + "\n",
-         a16},
-        {"LastLineWithoutLineEnd", rec + "\n" + end_record, a16},
-        {"CtrlZEndsTheInput",
-         dos_file({rec, end_record}) + "\x1A" + dos_file({record(1, 0x1010, b16), end_record}),
-         a16},
-        {"NulEndsTheLineText", rec + std::string("\0ABCD", 5) + "\r\n" + end_record + "\r\n", a16},
-        {"TrailingBlanksAndTabsRemoved", dos_file({rec + " \t ", end_record + " "}), a16},
-        {"OddDigitCountDropsHalfByte",
-         dos_file({"S1081000010203499", record(1, 0x1004, b16), end_record}),
-         "\x01\x02\x03" + ff(1) + b16, "Warning: end of hex string on odd char.\n"},
+        {.name = "IgnoredLinesPrintNothing",
+         .input = dos_file({"S00600004844521B", "* comment", "", "   " + rec, "s" + rec.substr(1),
+                            rec, end_record}),
+         .image = a16},
+        {.name = "UnsupportedTypesAreDropped",
+         .input = dos_file({"S5030001FB", "S4" + rec.substr(2), "S6" + rec.substr(2),
+                            "SX" + rec.substr(2), "S", rec, end_record}),
+         .image = a16,
+         .out = debug_line + debug_line + debug_line + debug_line + debug_line},
+        {.name = "LowerCaseDigits",
+         .input = dos_file({lower_digits(record(1, 0xAB00, a16)),
+                            lower_digits(record(1, 0xAB10, b16)), end_record}),
+         .image = a16 + b16},
+        {.name = "CountAndChecksumNeverChecked",
+         .input = dos_file({"S1FF" + rec.substr(4, rec.size() - 6) + "00",
+                            "S100" + record(1, 0x1010, b16).substr(4, 36) + "ZZ", end_record}),
+         .image = a16 + b16},
+        {.name = "CarriageReturnsDroppedAnywhere",
+         .input = "S113\r1000" + rec.substr(8, 10) + "\r" + rec.substr(18) + "\r\r\n" + end_record +
+                  "\n",
+         .image = a16},
+        {.name = "LastLineWithoutLineEnd", .input = rec + "\n" + end_record, .image = a16},
+        {.name = "CtrlZEndsTheInput",
+         .input =
+             dos_file({rec, end_record}) + "\x1A" + dos_file({record(1, 0x1010, b16), end_record}),
+         .image = a16},
+        {.name = "NulEndsTheLineText",
+         .input = rec + std::string("\0ABCD", 5) + "\r\n" + end_record + "\r\n",
+         .image = a16},
+        {.name = "TrailingBlanksAndTabsRemoved",
+         .input = dos_file({rec + " \t ", end_record + " "}),
+         .image = a16},
+        {.name = "OddDigitCountDropsHalfByte",
+         .input = dos_file({"S1081000010203499", record(1, 0x1004, b16), end_record}),
+         .image = "\x01\x02\x03" + ff(1) + b16,
+         .out = "Warning: end of hex string on odd char.\n"},
     };
 }
 
 std::vector<image_case> stop_cases() {
     return {
-        {"OverlapStopsWithThreeMessages",
-         dos_file(
+        {.name = "OverlapStopsWithThreeMessages",
+         .input = dos_file(
              {record(1, 0x0F00, a16), record(1, 0x1000, b16), record(1, 0x1000, c16), end_record}),
-         no_image, overlap_message("00001000", "00001010"), 255},
-        {"EqualAddressesFullRecordFirst",
-         dos_file({record(1, 0x0100, a16), record(1, 0x0100, ""), end_record}), no_image,
-         overlap_message("00000100", "00000110"), 255},
-        {"OverlapAtTopOfRange",
-         dos_file({record(3, 0xFFFFFFF0, a16), record(3, 0xFFFFFFFF, ""), end_record}), no_image,
-         overlap_message("FFFFFFFF", "100000000"), 255},
-        {"InvalidHexCharacter",
-         dos_file({record(1, 0x1000, a16),
-                   "S1081010"
-                   "0102G304"
-                   "00",
-                   end_record}),
-         no_image, "Error:  invalid hex character: 0x47 in input.\n", 255},
-        {"InvalidLowDigit",
-         dos_file({"S1081010"
-                   "010G0304"
-                   "00",
-                   end_record}),
-         no_image, "Error:  invalid hex character: 0x47 in input.\n", 255},
+         .image = no_image,
+         .out = overlap_message("00001000", "00001010"),
+         .status = 255},
+        {.name = "EqualAddressesFullRecordFirst",
+         .input = dos_file({record(1, 0x0100, a16), record(1, 0x0100, ""), end_record}),
+         .image = no_image,
+         .out = overlap_message("00000100", "00000110"),
+         .status = 255},
+        {.name = "OverlapAtTopOfRange",
+         .input = dos_file({record(3, 0xFFFFFFF0, a16), record(3, 0xFFFFFFFF, ""), end_record}),
+         .image = no_image,
+         .out = overlap_message("FFFFFFFF", "100000000"),
+         .status = 255},
+        {.name = "InvalidHexCharacter",
+         .input = dos_file({record(1, 0x1000, a16),
+                            "S1081010"
+                            "0102G304"
+                            "00",
+                            end_record}),
+         .image = no_image,
+         .out = "Error:  invalid hex character: 0x47 in input.\n",
+         .status = 255},
+        {.name = "InvalidLowDigit",
+         .input = dos_file({"S1081010"
+                            "010G0304"
+                            "00",
+                            end_record}),
+         .image = no_image,
+         .out = "Error:  invalid hex character: 0x47 in input.\n",
+         .status = 255},
         // A bad digit read after one S9 stops the run only at the next.
-        {"InvalidDigitStopsTheS9ThatWritesIt",
-         dos_file({record(1, 0x1000, a16), end_record,
-                   "S1071010"
-                   "0102G3"
-                   "00",
-                   end_record}),
-         no_image, "Error:  invalid hex character: 0x47 in input.\n", 255},
-        {"BlankInsideData",
-         dos_file({"S1081010"
-                   "01 02"
-                   "00",
-                   end_record}),
-         no_image, "Error:  invalid hex character: 0x20 in input.\n", 255},
+        {.name = "InvalidDigitStopsTheS9ThatWritesIt",
+         .input = dos_file({record(1, 0x1000, a16), end_record,
+                            "S1071010"
+                            "0102G3"
+                            "00",
+                            end_record}),
+         .image = no_image,
+         .out = "Error:  invalid hex character: 0x47 in input.\n",
+         .status = 255},
+        {.name = "BlankInsideData",
+         .input = dos_file({"S1081010"
+                            "01 02"
+                            "00",
+                            end_record}),
+         .image = no_image,
+         .out = "Error:  invalid hex character: 0x20 in input.\n",
+         .status = 255},
     };
 }
 
@@ -193,31 +223,65 @@ std::vector<image_case> malformed_cases() {
     std::string head = record(1, 0x1000, a16);
     return {
         // Not even what an earlier S9 wrote stays.
-        {"S1TooShort", dos_file({head, end_record, "S10310FF"}), no_image, malformed(3), 255},
-        {"S2TooShort", dos_file({"S204000000"}), no_image, malformed(1), 255},
-        {"S3TooShort", dos_file({"* x", "S3050000000"}), no_image, malformed(2), 255},
-        {"BlanksDoNotCountAsFields", dos_file({"S1030000  \t"}), no_image, malformed(1), 255},
-        {"AddressNotHex", dos_file({"S1131G00" + head.substr(8)}), no_image, malformed(1), 255},
-        {"AddressWithBlank", dos_file({"S20510 000FF"}), no_image, malformed(1), 255},
-        {"DataPastTopOfRange", dos_file({record(3, 0xFFFFFFF8, pattern(9, 1)), end_record}),
-         no_image, malformed(1), 255},
+        {.name = "S1TooShort",
+         .input = dos_file({head, end_record, "S10310FF"}),
+         .image = no_image,
+         .out = malformed(3),
+         .status = 255},
+        {.name = "S2TooShort",
+         .input = dos_file({"S204000000"}),
+         .image = no_image,
+         .out = malformed(1),
+         .status = 255},
+        {.name = "S3TooShort",
+         .input = dos_file({"* x", "S3050000000"}),
+         .image = no_image,
+         .out = malformed(2),
+         .status = 255},
+        {.name = "BlanksDoNotCountAsFields",
+         .input = dos_file({"S1030000  \t"}),
+         .image = no_image,
+         .out = malformed(1),
+         .status = 255},
+        {.name = "AddressNotHex",
+         .input = dos_file({"S1131G00" + head.substr(8)}),
+         .image = no_image,
+         .out = malformed(1),
+         .status = 255},
+        {.name = "AddressWithBlank",
+         .input = dos_file({"S20510 000FF"}),
+         .image = no_image,
+         .out = malformed(1),
+         .status = 255},
+        {.name = "DataPastTopOfRange",
+         .input = dos_file({record(3, 0xFFFFFFF8, pattern(9, 1)), end_record}),
+         .image = no_image,
+         .out = malformed(1),
+         .status = 255},
     };
 }
 
 std::vector<image_case> lost_data_cases() {
     return {
-        {"NoEndRecord", dos_file({record(1, 0x1000, a16), record(1, 0x1010, b16)}), no_image,
-         lost(2), 1},
-        {"RecordsAfterLastS9",
-         dos_file({record(1, 0x1000, a16), end_record, record(1, 0x1010, b16)}), no_image, lost(1),
-         1},
+        {.name = "NoEndRecord",
+         .input = dos_file({record(1, 0x1000, a16), record(1, 0x1010, b16)}),
+         .image = no_image,
+         .out = lost(2),
+         .status = 1},
+        {.name = "RecordsAfterLastS9",
+         .input = dos_file({record(1, 0x1000, a16), end_record, record(1, 0x1010, b16)}),
+         .image = no_image,
+         .out = lost(1),
+         .status = 1},
         // No S9 writes it, so its bad digit is never met.
-        {"InvalidDigitAfterLastS9",
-         dos_file({record(1, 0x1000, a16), end_record,
-                   "S1071010"
-                   "0102G3"
-                   "00"}),
-         no_image, lost(1), 1},
+        {.name = "InvalidDigitAfterLastS9",
+         .input = dos_file({record(1, 0x1000, a16), end_record,
+                            "S1071010"
+                            "0102G3"
+                            "00"}),
+         .image = no_image,
+         .out = lost(1),
+         .status = 1},
     };
 }
 
@@ -226,19 +290,30 @@ std::vector<image_case> lost_data_cases() {
 std::vector<image_case> other_end_record_cases() {
     const std::string s7 = record(7, 0x01234567, ""), s8 = record(8, 0x012345, "");
     return {
-        {"S8WritesS2Data", dos_file({record(2, 0x012345, a16), record(2, 0x012365, b16), s8}),
-         a16 + ff(16) + b16},
-        {"S7WritesS3Data", dos_file({record(3, 0x00020010, b16), record(3, 0x00020000, a16), s7}),
-         a16 + b16},
-        {"SecondS7WritesFromZero", dos_file({record(3, 0x0100, a16), s7, s7}), a16 + ff(256) + a16},
-        {"S8ThenS9EachWrite", dos_file({record(1, 0x0010, a16), s8, end_record}),
-         a16 + ff(16) + a16},
-        {"RecordsAfterLastS8", dos_file({record(2, 0x1000, a16), s8, record(2, 0x1010, b16)}),
-         no_image, lost(1), 1},
-        {"RecordsAfterLastS7",
-         dos_file({record(3, 0x1000, a16), s7, record(3, 0x2000, b16), record(3, 0x3000, c16)}),
-         no_image, lost(2), 1},
-        {"S7OfAnyLengthAlone", dos_file({"S7", "S8"}), ""},
+        {.name = "S8WritesS2Data",
+         .input = dos_file({record(2, 0x012345, a16), record(2, 0x012365, b16), s8}),
+         .image = a16 + ff(16) + b16},
+        {.name = "S7WritesS3Data",
+         .input = dos_file({record(3, 0x00020010, b16), record(3, 0x00020000, a16), s7}),
+         .image = a16 + b16},
+        {.name = "SecondS7WritesFromZero",
+         .input = dos_file({record(3, 0x0100, a16), s7, s7}),
+         .image = a16 + ff(256) + a16},
+        {.name = "S8ThenS9EachWrite",
+         .input = dos_file({record(1, 0x0010, a16), s8, end_record}),
+         .image = a16 + ff(16) + a16},
+        {.name = "RecordsAfterLastS8",
+         .input = dos_file({record(2, 0x1000, a16), s8, record(2, 0x1010, b16)}),
+         .image = no_image,
+         .out = lost(1),
+         .status = 1},
+        {.name = "RecordsAfterLastS7",
+         .input =
+             dos_file({record(3, 0x1000, a16), s7, record(3, 0x2000, b16), record(3, 0x3000, c16)}),
+         .image = no_image,
+         .out = lost(2),
+         .status = 1},
+        {.name = "S7OfAnyLengthAlone", .input = dos_file({"S7", "S8"}), .image = ""},
     };
 }
 

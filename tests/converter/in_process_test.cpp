@@ -8,14 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
-#include <dirent.h>
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -24,33 +16,6 @@
 #include <vector>
 
 namespace {
-
-// What this process holds open: on POSIX the number of its descriptors; on
-// Windows, whose handles Wine does not count, the files of dir that cannot
-// be opened unshared because a handle to them is open.
-std::string held_open(const harness::scratch_dir &dir) {
-#ifdef _WIN32
-    std::string held;
-    for (const std::string &name : dir.entries()) {
-        HANDLE h = CreateFileW(harness::fs_path(dir.file(name)).c_str(), GENERIC_READ, 0, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE)
-            held += name + " ";
-        else
-            CloseHandle(h);
-    }
-    return held;
-#else
-    (void)dir;
-    int count = 0;
-    if (DIR *d = opendir("/proc/self/fd")) {
-        while (readdir(d))
-            ++count;
-        closedir(d);
-    }
-    return std::to_string(count) + " descriptors";
-#endif
-}
 
 int run(const harness::scratch_dir &dir, const std::vector<std::string> &files,
         image_sink sink = nullptr) {
@@ -115,7 +80,7 @@ TEST(InProcess, EveryRunStartsAfreshAndLeavesNothingOpen) {
     dir.write("good.S19",
               srec::dos_file({record(1, 0x20, b16), record(1, 0x0, a16), srec::end_record}));
     const std::string good_image = a16 + srec::ff(16) + b16;
-    const std::string held_at_start = held_open(dir);
+    const std::string held_at_start = in_process::held_open(dir);
     for (int i = 0; i < 3; ++i) {
         std::vector<int> statuses;
         std::vector<std::string> images;
@@ -128,7 +93,7 @@ TEST(InProcess, EveryRunStartsAfreshAndLeavesNothingOpen) {
         images.push_back(dir.read("good.bin"));
         EXPECT_EQ(statuses, (std::vector<int>{255, 1, 0, 255, 0}));
         EXPECT_EQ(images, (std::vector<std::string>{good_image, good_image}));
-        EXPECT_EQ(held_open(dir), held_at_start);
+        EXPECT_EQ(in_process::held_open(dir), held_at_start);
         // The stopped runs removed their temporaries as they unwound.
         EXPECT_EQ(dir.entries(),
                   (std::vector<std::string>{"good.S19", "good.bin", "lost.S19", "overlap.S19"}));
@@ -143,7 +108,7 @@ TEST(InProcess, DamagedInputNeverCrashes) {
     image_sink discard = [](const unsigned char *, std::size_t) { return true; };
     std::mt19937 rng(99);
     const std::string odd_bytes = std::string("\r\n\x1A \t\0GSs\x80\xFF", 12);
-    const std::string held_at_start = held_open(dir);
+    const std::string held_at_start = in_process::held_open(dir);
     for (int round = 0; round < 400; ++round) {
         std::string text;
         if (round % 4 == 0) {
@@ -187,7 +152,7 @@ TEST(InProcess, DamagedInputNeverCrashes) {
         dir.write("r.S19", text);
         int status = run(dir, {"r.S19"}, discard);
         EXPECT_TRUE(status == 0 || status == 1 || status == 255) << status;
-        EXPECT_EQ(held_open(dir), held_at_start);
+        EXPECT_EQ(in_process::held_open(dir), held_at_start);
         // Only a finished image, always empty through the sink, is left.
         std::vector<std::string> left = dir.entries();
         EXPECT_TRUE(

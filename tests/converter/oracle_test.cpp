@@ -1,5 +1,6 @@
 // srec-bin against two independent converters on random S-record files.
 #include "harness.h"
+#include "host.h"
 #include "srec_text.h"
 
 #include <gtest/gtest.h>
@@ -53,9 +54,7 @@ random_file make_file(std::mt19937 &rng) {
 }
 
 TEST(Oracle, SameImageAsObjcopyAndSrecCat) {
-#ifdef _WIN32
-    GTEST_SKIP() << "objcopy and srec_cat, the converters compared with, are Linux programs";
-#endif
+    SKIP_WITHOUT(host::need::reference_converters);
     std::string objcopy = harness::find_tool("objcopy"), srec_cat = harness::find_tool("srec_cat");
     if (objcopy.empty() || srec_cat.empty()) GTEST_SKIP() << "objcopy or srec_cat missing";
     std::mt19937 rng(1977);

@@ -2,29 +2,20 @@
 // status, the messages and every file left in the folder with its bytes; an
 // earlier image that a failed run must leave alone is also checked for its
 // time stamp.
+#include "e2e.h"
 #include "harness.h"
+#include "host.h"
+#include "live_run.h"
 #include "srec_text.h"
 #include "stops.h"
 
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/inotify.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -49,41 +40,6 @@ const std::string lossy_out = "Warning:  1 data record(s) after the last S9 reco
 // An earlier image, dated long ago: a failed run must leave both as they are.
 const std::string earlier = "earlier image\n";
 
-void plant_earlier(const harness::scratch_dir &dir, const std::string &name) {
-    dir.write_earlier(name, earlier);
-}
-
-void expect_earlier_time(const harness::scratch_dir &dir, const std::string &name) {
-    EXPECT_TRUE(dir.keeps_earlier_date(name)) << name;
-}
-
-// Everything below root: a file as its bytes, a link as "-> target", a
-// folder as "(folder)" with its entries under "name/".
-using folder_map = std::map<std::string, std::string>;
-
-void add_entries(const std::string &root, const std::string &prefix, folder_map &found) {
-    std::error_code ignored;
-    for (const auto &e :
-         std::filesystem::directory_iterator(harness::fs_path(root + "/" + prefix), ignored)) {
-        std::string name = prefix + harness::utf8(e.path().filename());
-        std::filesystem::file_status st = e.symlink_status(ignored);
-        if (std::filesystem::is_symlink(st)) {
-            found[name] = "-> " + harness::utf8(std::filesystem::read_symlink(e.path(), ignored));
-        } else if (std::filesystem::is_directory(st)) {
-            found[name] = "(folder)";
-            add_entries(root, name + "/", found);
-        } else if (std::filesystem::exists(st)) {
-            found[name] = harness::read_file(harness::utf8(e.path()));
-        }
-    }
-}
-
-folder_map folder_contents(const harness::scratch_dir &dir) {
-    folder_map found;
-    add_entries(dir.path(), "", found);
-    return found;
-}
-
 // How a run is made to fail in the system rather than in its input.
 enum class fault { none, file_size_limit, read_error, rename_error };
 
@@ -93,13 +49,6 @@ struct fault_spec {
     int when = 1;           // read_error: the first read that fails
 };
 
-#ifdef _WIN32
-// No fault is made on Windows (the cases with one are skipped there).
-harness::run_result run_with(const harness::scratch_dir &dir, const fault_spec &,
-                             const std::vector<std::string> &args) {
-    return harness::run(harness::program("srec-bin"), args, dir.path());
-}
-#else
 bool strace_works() {
     static const bool works =
         harness::run("/bin/sh", {"-c", "strace -o /dev/null true"}, "/").status == 0;
@@ -112,62 +61,52 @@ std::string no_leak_check() {
     return std::string("ASAN_OPTIONS=") + (options ? options : "") + ":detect_leaks=0";
 }
 
-harness::run_result run_with(const harness::scratch_dir &dir, const fault_spec &how,
-                             const std::vector<std::string> &args) {
-    std::string exe = harness::program("srec-bin");
-    std::vector<std::string> wrapped;
+// The command that makes the fault, which the program runs through.
+std::vector<std::string> through(const fault_spec &how) {
     switch (how.kind) {
-    case fault::none: return harness::run(exe, args, dir.path());
+    case fault::none: break;
     case fault::file_size_limit:
         // No file may grow beyond 512 bytes (1024 in some shells); the
         // program itself must take the limit as a failed write.
-        wrapped = {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", exe};
-        wrapped.insert(wrapped.end(), args.begin(), args.end());
-        return harness::run("/bin/sh", wrapped, dir.path());
-    case fault::read_error: {
-        char *real = realpath(dir.file(how.input).c_str(), nullptr);
-        std::string path = real ? real : "";
-        std::free(real);
-        wrapped = {no_leak_check(),
-                   "strace",
-                   "-o",
-                   "/dev/null",
-                   "-P",
-                   path,
-                   "-e",
-                   "trace=read",
-                   "-e",
-                   "inject=read:error=EIO:when=" + std::to_string(how.when),
-                   exe};
-        break;
-    }
+        return {"/bin/sh", "-c", "ulimit -f 1 && exec \"$0\" \"$@\""};
+    case fault::read_error:
+        return {"/usr/bin/env",
+                no_leak_check(),
+                "strace",
+                "-o",
+                "/dev/null",
+                "-P",
+                std::string("@DIR@/") + how.input,
+                "-e",
+                "trace=read",
+                "-e",
+                "inject=read:error=EIO:when=" + std::to_string(how.when)};
     case fault::rename_error:
-        wrapped = {no_leak_check(),
-                   "strace",
-                   "-o",
-                   "/dev/null",
-                   "-e",
-                   "trace=rename,renameat,renameat2",
-                   "-e",
-                   "inject=rename,renameat,renameat2:error=EXDEV",
-                   exe};
-        break;
+        return {"/usr/bin/env",
+                no_leak_check(),
+                "strace",
+                "-o",
+                "/dev/null",
+                "-e",
+                "trace=rename,renameat,renameat2",
+                "-e",
+                "inject=rename,renameat,renameat2:error=EXDEV"};
     }
-    wrapped.insert(wrapped.end(), args.begin(), args.end());
-    return harness::run("/usr/bin/env", wrapped, dir.path());
+    return {};
 }
-#endif
+
+// A run of srec-bin on inputs, with earlier images of some names.
+e2e::job conversion(const std::vector<std::string> &args, const std::vector<e2e::file> &inputs,
+                    const std::vector<std::string> &earlier_images = {}) {
+    e2e::job j{.program = "srec-bin", .args = args, .extra = inputs};
+    for (const std::string &name : earlier_images)
+        j.earlier.push_back({name, earlier});
+    return j;
+}
 
 struct failure_case {
-    const char *what;
-    folder_map inputs;                // planted before the run
-    std::vector<std::string> earlier; // earlier images planted before the run
-    std::vector<std::string> args;
-    fault_spec how;
-    int status;
-    std::string out;
-    std::string err;
-    folder_map left; // everything in the folder afterwards
+    e2e::e2e_case expected; // the images it leaves in files
+    fault_spec how = {};
 };
 
 // 2100 records, about 97 KB: the first read takes 64 KiB, whose S9 has
@@ -193,144 +132,87 @@ std::vector<failure_case> failure_cases() {
     const std::string long_hole =
         dos_file({record(1, 0, a16), record(3, 0x40000, a16), end_record});
     return {
-        {"overlap",
-         {{"P.S19", overlap_file}},
-         {"P.bin"},
-         {"P.S19"},
-         {},
-         255,
-         overlap_out,
-         "",
-         {{"P.S19", overlap_file}, {"P.bin", earlier}}},
-        {"overlap without an earlier image",
-         {{"P.S19", overlap_file}},
-         {},
-         {"P.S19"},
-         {},
-         255,
-         overlap_out,
-         "",
-         {{"P.S19", overlap_file}}},
+        {.expected = {.name = "overlap",
+                      .run = conversion({"P.S19"}, {{"P.S19", overlap_file}}, {"P.bin"}),
+                      .out = overlap_out,
+                      .status = 255}},
+        {.expected = {.name = "overlap without an earlier image",
+                      .run = conversion({"P.S19"}, {{"P.S19", overlap_file}}),
+                      .out = overlap_out,
+                      .status = 255}},
         // Written, the lossy image would be newer than its input and make
         // would take it for up to date.
-        {"records after the last S9",
-         {{"P.S19", lossy_file}},
-         {"P.bin"},
-         {"P.S19"},
-         {},
-         1,
-         lossy_out,
-         "",
-         {{"P.S19", lossy_file}, {"P.bin", earlier}}},
-        {"read error after an S9 was read",
-         {{"P.S19", big}},
-         {"P.bin"},
-         {"P.S19"},
-         {fault::read_error, "P.S19", 2},
-         1,
-         "Unable to read file P.S19\n",
-         "",
-         {{"P.S19", big}, {"P.bin", earlier}}},
-        {"read error at the first read",
-         {{"P.S19", small_file}},
-         {},
-         {"P.S19"},
-         {fault::read_error, "P.S19", 1},
-         1,
-         "Unable to read file P.S19\n",
-         "",
-         {{"P.S19", small_file}}},
-        {"write failure seen at closing",
-         {{"P.S19", image_4k}},
-         {"P.bin"},
-         {"P.S19"},
-         {fault::file_size_limit},
-         1,
-         "fputc Failed in put_hex.\n",
-         "",
-         {{"P.S19", image_4k}, {"P.bin", earlier}}},
-        {"write failure in a long hole",
-         {{"P.S19", long_hole}},
-         {"P.bin"},
-         {"P.S19"},
-         {fault::file_size_limit},
-         1,
-         "fputc Failed in fill.\n",
-         "fputc: File too large\n",
-         {{"P.S19", long_hole}, {"P.bin", earlier}}},
-        {"write failure in long data",
-         {{"P.S19", dos_file(long_data)}},
-         {},
-         {"P.S19"},
-         {fault::file_size_limit},
-         1,
-         "fputc Failed in put_hex.\n",
-         "",
-         {{"P.S19", dos_file(long_data)}}},
-        {"rename refused",
-         {{"P.S19", small_file}},
-         {"P.bin"},
-         {"P.S19"},
-         {fault::rename_error},
-         1,
-         "Unable to rename temporary file to P.bin\n",
-         "rename: Invalid cross-device link\n",
-         {{"P.S19", small_file}, {"P.bin", earlier}}},
+        {.expected = {.name = "records after the last S9",
+                      .run = conversion({"P.S19"}, {{"P.S19", lossy_file}}, {"P.bin"}),
+                      .out = lossy_out,
+                      .status = 1}},
+        {.expected = {.name = "read error after an S9 was read",
+                      .run = conversion({"P.S19"}, {{"P.S19", big}}, {"P.bin"}),
+                      .out = "Unable to read file P.S19\n",
+                      .status = 1},
+         .how = {.kind = fault::read_error, .input = "P.S19", .when = 2}},
+        {.expected = {.name = "read error at the first read",
+                      .run = conversion({"P.S19"}, {{"P.S19", small_file}}),
+                      .out = "Unable to read file P.S19\n",
+                      .status = 1},
+         .how = {.kind = fault::read_error, .input = "P.S19", .when = 1}},
+        {.expected = {.name = "write failure seen at closing",
+                      .run = conversion({"P.S19"}, {{"P.S19", image_4k}}, {"P.bin"}),
+                      .out = "fputc Failed in put_hex.\n",
+                      .status = 1},
+         .how = {.kind = fault::file_size_limit}},
+        {.expected = {.name = "write failure in a long hole",
+                      .run = conversion({"P.S19"}, {{"P.S19", long_hole}}, {"P.bin"}),
+                      .out = "fputc Failed in fill.\n",
+                      .err = "fputc: File too large\n",
+                      .status = 1},
+         .how = {.kind = fault::file_size_limit}},
+        {.expected = {.name = "write failure in long data",
+                      .run = conversion({"P.S19"}, {{"P.S19", dos_file(long_data)}}),
+                      .out = "fputc Failed in put_hex.\n",
+                      .status = 1},
+         .how = {.kind = fault::file_size_limit}},
+        {.expected = {.name = "rename refused",
+                      .run = conversion({"P.S19"}, {{"P.S19", small_file}}, {"P.bin"}),
+                      .out = "Unable to rename temporary file to P.bin\n",
+                      .err = "rename: Invalid cross-device link\n",
+                      .status = 1},
+         .how = {.kind = fault::rename_error}},
         // Images completed before a later failure stay.
-        {"later file overlaps",
-         {{"A.S19", small_file}, {"B.S19", overlap_file}},
-         {"A.bin", "B.bin"},
-         {"A.S19", "B.S19"},
-         {},
-         255,
-         two + overlap_out,
-         "",
-         {{"A.S19", small_file}, {"A.bin", a16}, {"B.S19", overlap_file}, {"B.bin", earlier}}},
-        {"later file cannot be read",
-         {{"A.S19", small_file}, {"B.S19", small_file}},
-         {"B.bin"},
-         {"A.S19", "B.S19"},
-         {fault::read_error, "B.S19", 1},
-         1,
-         two + "Unable to read file B.S19\n",
-         "",
-         {{"A.S19", small_file}, {"A.bin", a16}, {"B.S19", small_file}, {"B.bin", earlier}}},
-        {"later file is missing",
-         {{"A.S19", small_file}},
-         {},
-         {"A.S19", "B.S19"},
-         {},
-         1,
-         "number of files = 2\nFILE: A.\nUnable to open file B.S19 for reading\n",
-         "",
-         {{"A.S19", small_file}, {"A.bin", a16}}},
+        {.expected = {.name = "later file overlaps",
+                      .run = conversion({"A.S19", "B.S19"},
+                                        {{"A.S19", small_file}, {"B.S19", overlap_file}},
+                                        {"A.bin", "B.bin"}),
+                      .out = two + overlap_out,
+                      .status = 255,
+                      .files = {{"A.bin", a16}}}},
+        {.expected = {.name = "later file cannot be read",
+                      .run = conversion({"A.S19", "B.S19"},
+                                        {{"A.S19", small_file}, {"B.S19", small_file}}, {"B.bin"}),
+                      .out = two + "Unable to read file B.S19\n",
+                      .status = 1,
+                      .files = {{"A.bin", a16}}},
+         .how = {.kind = fault::read_error, .input = "B.S19", .when = 1}},
+        {.expected = {.name = "later file is missing",
+                      .run = conversion({"A.S19", "B.S19"}, {{"A.S19", small_file}}),
+                      .out = "number of files = 2\nFILE: A.\nUnable to open file B.S19 for "
+                             "reading\n",
+                      .status = 1,
+                      .files = {{"A.bin", a16}}}},
         // A lossy file fails the run but does not stop it.
-        {"first file loses records",
-         {{"A.S19", lossy_file}, {"B.S19", small_file}},
-         {"A.bin"},
-         {"A.S19", "B.S19"},
-         {},
-         1,
-         "number of files = 2\nFILE: A.\n" + lossy_out + "FILE: B.\n",
-         "",
-         {{"A.S19", lossy_file}, {"A.bin", earlier}, {"B.S19", small_file}, {"B.bin", a16}}},
+        {.expected = {.name = "first file loses records",
+                      .run = conversion({"A.S19", "B.S19"},
+                                        {{"A.S19", lossy_file}, {"B.S19", small_file}}, {"A.bin"}),
+                      .out = "number of files = 2\nFILE: A.\n" + lossy_out + "FILE: B.\n",
+                      .status = 1,
+                      .files = {{"B.bin", a16}}}},
     };
 }
 
 void check_failure(const failure_case &c) {
-    SCOPED_TRACE(c.what);
-    harness::scratch_dir dir;
-    for (const auto &[name, bytes] : c.inputs)
-        dir.write(name, bytes);
-    for (const std::string &name : c.earlier)
-        plant_earlier(dir, name);
-    auto r = run_with(dir, c.how, c.args);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(folder_contents(dir), c.left);
-    for (const std::string &name : c.earlier)
-        if (c.left.at(name) == earlier) expect_earlier_time(dir, name);
+    e2e::e2e_case faulty = c.expected;
+    faulty.run.through = through(c.how);
+    e2e::check(faulty);
 }
 
 TEST(FailedConversion, LeavesNoTemporaryAndNoPartOfAnImage) {
@@ -340,221 +222,169 @@ TEST(FailedConversion, LeavesNoTemporaryAndNoPartOfAnImage) {
 
 // The same when the system fails the run: a read, a write or the rename.
 TEST(FailedConversion, SystemFailureLeavesNoTemporaryAndNoPartOfAnImage) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the failures are made with strace and a file size limit, which Windows lacks";
-#else
+    SKIP_WITHOUT(host::need::injected_failures);
     for (const failure_case &c : failure_cases()) {
         if (c.how.kind == fault::none) continue;
         if ((c.how.kind == fault::read_error || c.how.kind == fault::rename_error) &&
             !strace_works()) {
-            ADD_FAILURE() << c.what << ": strace is needed for this case";
+            ADD_FAILURE() << c.expected.name << ": strace is needed for this case";
             continue;
         }
         check_failure(c);
     }
-#endif
 }
 
 TEST(FailedConversion, FolderThatCannotBeWritten) {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows folders have no permission bits, and Wine keeps no access rights";
-#else
-    if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind root";
+    SKIP_WITHOUT(host::need::folder_permissions);
+    namespace fs = std::filesystem;
     harness::scratch_dir dir;
-    mkdir(dir.file("ro").c_str(), 0755);
-    dir.write("ro/P.S19", small_file);
-    ASSERT_EQ(chmod(dir.file("ro").c_str(), 0555), 0);
+    e2e::set_up(dir, {.extra = {{"ro/P.S19", small_file}}});
+    std::error_code failed;
+    fs::permissions(harness::fs_path(dir.file("ro")),
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+                    failed);
+    ASSERT_FALSE(failed) << failed.message();
     auto r = harness::run(harness::program("srec-bin"), {"ro/P.S19"}, dir.path());
-    chmod(dir.file("ro").c_str(), 0755);
+    fs::permissions(harness::fs_path(dir.file("ro")), fs::perms::owner_write,
+                    fs::perm_options::add);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Unable to open file ro/P.bin for writing\n");
-    EXPECT_EQ(folder_contents(dir), (folder_map{{"ro", "(folder)"}, {"ro/P.S19", small_file}}));
-#endif
+    e2e::outcome left = e2e::contents(dir);
+    EXPECT_EQ(left.entries(), (std::vector<std::string>{"ro/", "ro/P.S19"}));
+    EXPECT_EQ(left.file("ro/P.S19"), small_file);
 }
-
-struct link_case {
-    const char *what;
-    std::vector<std::string> args;
-    std::vector<std::pair<const char *, const char *>> symlinks;   // link, target
-    std::vector<std::pair<const char *, const char *>> hard_links; // new name, existing file
-    int status;
-    std::string out;
-    folder_map left;
-};
 
 // Names in the work folder: b.S19 and c.S19 are inputs, notes.txt and
 // keep.txt are files of the user's.
-std::vector<link_case> link_cases() {
+const std::vector<e2e::file> users_folder = {
+    {"b.S19", small_file}, {"c.S19", b16}, {"notes.txt", "notes\n"}};
+
+// A run of srec-bin in the user's folder with links at the image's name.
+e2e::job linked(const std::vector<std::string> &args, const std::vector<e2e::link> &symlinks,
+                const std::vector<e2e::link> &hard_links) {
+    return {.program = "srec-bin",
+            .args = args,
+            .extra = users_folder,
+            .links = symlinks,
+            .hard_links = hard_links};
+}
+
+// Each case's files are the images it writes; the links it refuses stay.
+std::vector<e2e::e2e_case> link_cases() {
     const std::string refused = "Unable to open file b.bin for writing\n";
     const std::string two = "number of files = 2\nFILE: b.\n";
-    const folder_map both = {{"b.S19", small_file}, {"c.S19", b16}, {"notes.txt", "notes\n"}};
-    auto with = [&both](folder_map more) {
-        more.insert(both.begin(), both.end());
-        return more;
-    };
     return {
-        {"link to its own input",
-         {"b.S19"},
-         {{"b.bin", "b.S19"}},
-         {},
-         1,
-         refused,
-         with({{"b.bin", "-> b.S19"}})},
-        {"hard link to its own input",
-         {"b.S19"},
-         {},
-         {{"b.bin", "b.S19"}},
-         1,
-         refused,
-         with({{"b.bin", small_file}})},
+        {.name = "link to its own input",
+         .run = linked({"b.S19"}, {{"b.bin", "b.S19"}}, {}),
+         .out = refused,
+         .status = 1},
+        {.name = "hard link to its own input",
+         .run = linked({"b.S19"}, {}, {{"b.bin", "b.S19"}}),
+         .out = refused,
+         .status = 1},
         // b.bin names c.S19, which the run converts next.
-        {"link to another input",
-         {"b.S19", "c.S19"},
-         {{"b.bin", "c.S19"}},
-         {},
-         1,
-         two + refused,
-         with({{"b.bin", "-> c.S19"}})},
-        {"hard link to another input",
-         {"b.S19", "c.S19"},
-         {},
-         {{"b.bin", "c.S19"}},
-         1,
-         two + refused,
-         with({{"b.bin", b16}})},
-        {"link to an input that fails the name check",
-         {"b.S19", "notes.txt"},
-         {{"b.bin", "notes.txt"}},
-         {},
-         1,
-         two + refused,
-         with({{"b.bin", "-> notes.txt"}})},
+        {.name = "link to another input",
+         .run = linked({"b.S19", "c.S19"}, {{"b.bin", "c.S19"}}, {}),
+         .out = two + refused,
+         .status = 1},
+        {.name = "hard link to another input",
+         .run = linked({"b.S19", "c.S19"}, {}, {{"b.bin", "c.S19"}}),
+         .out = two + refused,
+         .status = 1},
+        {.name = "link to an input that fails the name check",
+         .run = linked({"b.S19", "notes.txt"}, {{"b.bin", "notes.txt"}}, {}),
+         .out = two + refused,
+         .status = 1},
         // Not an input: the link is replaced by the image, never followed.
-        {"link to a file of the user's",
-         {"b.S19"},
-         {{"b.bin", "notes.txt"}},
-         {},
-         0,
-         "",
-         with({{"b.bin", a16}})},
-        {"link to /dev/null",
-         {"b.S19"},
-         {{"b.bin", "/dev/null"}},
-         {},
-         0,
-         "",
-         with({{"b.bin", a16}})},
-        {"dangling link", {"b.S19"}, {{"b.bin", "gone"}}, {}, 0, "", with({{"b.bin", a16}})},
-        {"hard link to a file of the user's",
-         {"b.S19"},
-         {},
-         {{"b.bin", "notes.txt"}},
-         0,
-         "",
-         with({{"b.bin", a16}})},
+        {.name = "link to a file of the user's",
+         .run = linked({"b.S19"}, {{"b.bin", "notes.txt"}}, {}),
+         .out = "",
+         .files = {{"b.bin", a16}}},
+        {.name = "link to /dev/null",
+         .run = linked({"b.S19"}, {{"b.bin", "/dev/null"}}, {}),
+         .out = "",
+         .files = {{"b.bin", a16}}},
+        {.name = "dangling link",
+         .run = linked({"b.S19"}, {{"b.bin", "gone"}}, {}),
+         .out = "",
+         .files = {{"b.bin", a16}}},
+        {.name = "hard link to a file of the user's",
+         .run = linked({"b.S19"}, {}, {{"b.bin", "notes.txt"}}),
+         .out = "",
+         .files = {{"b.bin", a16}}},
     };
 }
 
-void check_link_case(const link_case &c) {
-    SCOPED_TRACE(c.what);
-    harness::scratch_dir dir;
-    dir.write("b.S19", small_file);
-    dir.write("c.S19", b16);
-    dir.write("notes.txt", "notes\n");
-#ifndef _WIN32
-    for (const auto &[name, target] : c.symlinks)
-        ASSERT_EQ(symlink(target, dir.file(name).c_str()), 0);
-#endif
-    for (const auto &[name, existing] : c.hard_links)
-        std::filesystem::create_hard_link(harness::fs_path(dir.file(existing)),
-                                          harness::fs_path(dir.file(name)));
-    auto r = harness::run(harness::program("srec-bin"), c.args, dir.path());
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(folder_contents(dir), c.left);
+void check_link_case(const e2e::e2e_case &c) {
+    e2e::outcome r = e2e::check(c);
     if (c.status == 0) {
-        EXPECT_EQ(harness::link_count(dir.file("b.bin")), 1);
-#ifndef _WIN32
-        // Windows files have no permission bits.
-        struct stat st;
-        ASSERT_EQ(lstat(dir.file("b.bin").c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode, S_IFREG | 0664);
-#endif
+        EXPECT_EQ(r.name_counts["b.bin"], 1) << c.name;
+        if (host::has(host::need::permission_bits)) {
+            EXPECT_EQ(r.permissions["b.bin"], 0664) << c.name;
+        }
     }
 }
 
 TEST(ImageName, HardLinksAtTheImageName) {
-#ifndef _WIN32
     // A umask that neither 0600 nor a fixed 0644 would match.
-    mode_t saved_umask = umask(0002);
-#endif
-    for (const link_case &c : link_cases())
-        if (!c.hard_links.empty()) check_link_case(c);
-#ifndef _WIN32
-    umask(saved_umask);
-#endif
+    host::file_mask mask(0002);
+    for (const e2e::e2e_case &c : link_cases())
+        if (!c.run.hard_links.empty()) check_link_case(c);
 }
 
 TEST(ImageName, SymbolicLinksAtTheImageName) {
-#ifdef _WIN32
-    GTEST_SKIP() << "symbolic links cannot be made under Wine (and on Windows only with a "
-                    "privilege)";
-#else
-    mode_t saved_umask = umask(0002);
-    for (const link_case &c : link_cases())
-        if (!c.symlinks.empty()) check_link_case(c);
-    umask(saved_umask);
-#endif
+    SKIP_WITHOUT(host::need::symbolic_links);
+    host::file_mask mask(0002);
+    for (const e2e::e2e_case &c : link_cases())
+        if (!c.run.links.empty()) check_link_case(c);
 }
 
 // The input itself named as the image (its links are rows above).
 TEST(ImageName, NeverWrittenOverTheInput) {
-    harness::scratch_dir dir;
-    std::filesystem::create_directory(harness::fs_path(dir.file("d.S19")));
-    dir.write("d.S19/x.bin", small_file);
-    auto r = harness::run(harness::program("srec-bin"), {"d.S19/x.bin"}, dir.path());
+    e2e::outcome r = e2e::run(
+        {.program = "srec-bin", .args = {"d.S19/x.bin"}, .extra = {{"d.S19/x.bin", small_file}}});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Unable to open file d.S19/x.bin for writing\n");
-    EXPECT_EQ(folder_contents(dir),
-              (folder_map{{"d.S19", "(folder)"}, {"d.S19/x.bin", small_file}}));
+    EXPECT_EQ(r.entries(), (std::vector<std::string>{"d.S19/", "d.S19/x.bin"}));
+    EXPECT_EQ(r.file("d.S19/x.bin"), small_file);
 }
 
 // Another program holds the image open, as an emulator may hold the file it
-// loaded: on Windows a rename cannot replace it, so the run stops as at any
-// failed rename and the earlier image stays as it was.
+// loaded: where a rename cannot replace it, the run stops as at any failed
+// rename and the earlier image stays as it was.
 TEST(FailedConversion, ImageHeldOpenElsewhere) {
-#ifndef _WIN32
-    GTEST_SKIP() << "a rename replaces a file that is open, on POSIX systems";
-#else
+    if (host::has(host::need::replacing_open_files))
+        GTEST_SKIP() << "a rename replaces a file that is open, on this system";
+    const e2e::job j = conversion({"P.S19"}, {{"P.S19", small_file}}, {"P.bin"});
     harness::scratch_dir dir;
-    dir.write("P.S19", small_file);
-    plant_earlier(dir, "P.bin");
-    HANDLE held =
-        CreateFileW(harness::fs_path(dir.file("P.bin")).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    auto r = harness::run(harness::program("srec-bin"), {"P.S19"}, dir.path());
-    CloseHandle(held);
+    e2e::set_up(dir, j);
+    harness::run_result r;
+    {
+        host::held_file held(dir.file("P.bin"));
+        ASSERT_TRUE(held.is_open());
+        r = harness::run(harness::program("srec-bin"), {"P.S19"}, dir.path());
+    }
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Unable to rename temporary file to P.bin\n");
     EXPECT_EQ(r.err, "rename: Permission denied\n");
-    EXPECT_EQ(folder_contents(dir), (folder_map{{"P.S19", small_file}, {"P.bin", earlier}}));
-    expect_earlier_time(dir, "P.bin");
-#endif
+    e2e::outcome left = e2e::contents(dir, j);
+    EXPECT_EQ(left.entries(), (std::vector<std::string>{"P.S19", "P.bin"}));
+    EXPECT_EQ(left.file("P.S19"), small_file);
+    EXPECT_EQ(left.file("P.bin"), earlier);
+    EXPECT_TRUE(left.keeps_earlier("P.bin"));
 }
 
-// A run converts or, on Windows only, fails at the rename when the other run
-// has p.bin open for a moment, as it does to check that it is none of its
-// inputs: a rename cannot replace an open file there. The run then stops as
-// at any failed rename.
+// A run converts or, where a rename cannot replace an open file, fails at
+// the rename when the other run has p.bin open for a moment, as it does to
+// check that it is none of its inputs. The run then stops as at any failed
+// rename.
 void expect_converted_or_refused(const harness::run_result &r) {
-#ifdef _WIN32
-    if (r.status == 1) {
+    if (!host::has(host::need::replacing_open_files) && r.status == 1) {
         EXPECT_EQ(r.out, "Unable to rename temporary file to p.bin\n");
         EXPECT_EQ(r.err, "rename: Permission denied\n");
         return;
     }
-#endif
     EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
@@ -584,65 +414,13 @@ TEST(ConcurrentConversions, LeaveOneWholeImage) {
     }
 }
 
-#ifndef _WIN32
-constexpr int temporary_wait_ms = 30000;
-
-// The run is stopped by a signal while its temporary exists. Its messages go
-// to a pipe that nobody reads: once the pipe is full the run cannot finish,
-// so the signal always comes before the image is complete.
-harness::run_result stopped_by(int sig, const harness::scratch_dir &dir) {
-    int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (watch < 0 || inotify_add_watch(watch, dir.path().c_str(), IN_CREATE) < 0) {
-        ADD_FAILURE() << "no inotify";
-        return {};
-    }
-    int pipe_fds[2];
-    if (pipe2(pipe_fds, O_CLOEXEC) != 0) return {};
-    std::string exe = harness::program("srec-bin");
-    char *argv[] = {const_cast<char *>(exe.c_str()), const_cast<char *>("P.S19"), nullptr};
-    pid_t pid = fork();
-    if (pid == 0) {
-        // Whatever the test was started with, the program starts with the
-        // usual actions for the signals (an ignored one stays ignored).
-        for (int s : {SIGINT, SIGTERM, SIGHUP})
-            signal(s, SIG_DFL);
-        if (chdir(dir.path().c_str()) != 0) _exit(127);
-        dup2(pipe_fds[1], 1);
-        alarm(60);
-        execv(argv[0], argv);
-        _exit(127);
-    }
-    close(pipe_fds[1]);
-    bool seen = false;
-    while (!seen) {
-        pollfd p{watch, POLLIN, 0};
-        if (poll(&p, 1, temporary_wait_ms) != 1) break;
-        alignas(inotify_event) char events[4096];
-        ssize_t n = read(watch, events, sizeof events);
-        for (ssize_t at = 0; at < n;) {
-            const auto *e = reinterpret_cast<const inotify_event *>(events + at);
-            if (e->len > 0 && e->name[0] == '.') seen = true;
-            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-        }
-    }
-    EXPECT_TRUE(seen) << "no temporary appeared";
-    kill(pid, sig);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(pipe_fds[0]);
-    close(watch);
-    harness::run_result r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 256 + WTERMSIG(status);
-    return r;
-}
-#endif
-
 class SignalDuringConversion : public testing::TestWithParam<stops::stop> {};
 
+// The run is stopped while its temporary exists. Its messages go to a pipe
+// that is read only at the end: once the pipe is full the run cannot finish,
+// so the stop always comes before the image is complete.
 TEST_P(SignalDuringConversion, StopsTheRunAndRemovesTheTemporary) {
-#ifdef _WIN32
-    GTEST_SKIP() << stops::why_not_on_windows(GetParam());
-#else
+    if (const char *why = stops::cannot_send(GetParam())) GTEST_SKIP() << why;
     // 20000 records with a half byte each: 800 KB of warnings, far more than
     // the output buffer and the pipe hold.
     std::string text;
@@ -652,15 +430,23 @@ TEST_P(SignalDuringConversion, StopsTheRunAndRemovesTheTemporary) {
         text += line;
     }
     text += "S9030000FC\n";
-    int sig = stops::signal_number(GetParam());
+    const e2e::job j = conversion({"P.S19"}, {{"P.S19", text}}, {"P.bin"});
     harness::scratch_dir dir;
-    dir.write("P.S19", text);
-    plant_earlier(dir, "P.bin");
-    auto r = stopped_by(sig, dir);
-    EXPECT_EQ(r.status, 256 + sig);
-    EXPECT_EQ(folder_contents(dir), (folder_map{{"P.S19", text}, {"P.bin", earlier}}));
-    expect_earlier_time(dir, "P.bin");
-#endif
+    e2e::set_up(dir, j);
+    live::run run(harness::program("srec-bin"), {"P.S19"}, dir.path());
+    auto temporary_made = [&dir] {
+        for (const std::string &name : dir.entries())
+            if (name[0] == '.') return true;
+        return false;
+    };
+    EXPECT_TRUE(live::wait_until(temporary_made)) << "no temporary appeared";
+    run.stop(GetParam());
+    EXPECT_EQ(run.finish(), live::run::stopped_status(GetParam()));
+    e2e::outcome left = e2e::contents(dir, j);
+    EXPECT_EQ(left.entries(), (std::vector<std::string>{"P.S19", "P.bin"}));
+    EXPECT_EQ(left.file("P.S19"), text);
+    EXPECT_EQ(left.file("P.bin"), earlier);
+    EXPECT_TRUE(left.keeps_earlier("P.bin"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringConversion, testing::ValuesIn(stops::all),

@@ -4,15 +4,12 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 #include <gtest/gtest.h>
 
 #include "e2e.h"
 #include "expect.h"
 #include "harness.h"
+#include "host.h"
 #include "live_run.h"
 
 using namespace expect;
@@ -106,13 +103,12 @@ TEST(CommandLine, UsageOptionsAndOptionWords) {
 // A warning of pass 1 is on standard output before the fatal stop's system
 // error (reading this process's own memory at 0 fails) goes to standard error.
 TEST(CommandLine, FatalStopFlushesStandardOutputFirst) {
-#ifdef _WIN32
-    GTEST_SKIP() << "reading fails here through /proc/self/mem and both streams go to one file "
-                    "through /bin/sh; Windows has neither";
-#else
+    const e2e::job j = {.extra = {{"prog.asm", "abcdefghijklmnop nop\n"}},
+                        .links = {{"mem.asm", "/proc/self/mem"}}};
+    if (const char *why = e2e::cannot_set_up(j)) GTEST_SKIP() << why;
+    SKIP_WITHOUT(host::need::proc_files, host::need::posix_shell);
     harness::scratch_dir dir;
-    dir.write("prog.asm", "abcdefghijklmnop nop\n");
-    ASSERT_EQ(symlink("/proc/self/mem", dir.file("mem.asm").c_str()), 0);
+    e2e::set_up(dir, j);
     std::string exe = harness::program("asm-a");
     harness::run_result r = harness::run(
         "/bin/sh", {"-c", "'" + exe + "' prog.asm mem.asm - nol >merged 2>&1"}, dir.path());
@@ -120,7 +116,6 @@ TEST(CommandLine, FatalStopFlushesStandardOutputFirst) {
     EXPECT_EQ(dir.read("merged"), warning("prog.asm", 1, "Label too long") +
                                       "fatal:  perror: Input/output error\n"
                                       "Error reading source file\n");
-#endif
 }
 
 TEST(ObjectFile, Naming) {
@@ -218,19 +213,16 @@ TEST(ObjectFile, NeverOverwritesASource) {
 }
 
 TEST(ObjectFile, NeverOverwritesASourceThroughALink) {
-#ifdef _WIN32
-    GTEST_SKIP() << "symbolic links cannot be made under Wine (and on Windows only with a "
-                    "privilege)";
-#else
     const std::string source = " nop\n nop\n";
-    e2e::check({.name = "the object file is a link to a source",
-                .run = {.sources = {{"x.asm", nop_only}, {"main.asm", source}},
-                        .links = {{"x.s19", "main.asm"}}},
-                .out = "Can't create object file\n",
-                .err = "fatal:  perror: File exists\n",
-                .status = 255,
-                .files = {{"main.asm", source}}});
-#endif
+    const e2e_case c = {.name = "the object file is a link to a source",
+                        .run = {.sources = {{"x.asm", nop_only}, {"main.asm", source}},
+                                .links = {{"x.s19", "main.asm"}}},
+                        .out = "Can't create object file\n",
+                        .err = "fatal:  perror: File exists\n",
+                        .status = 255,
+                        .files = {{"main.asm", source}}};
+    if (const char *why = e2e::cannot_set_up(c.run)) GTEST_SKIP() << why;
+    e2e::check(c);
 }
 
 TEST(SourceFiles, OpeningAndEnd) {
@@ -440,9 +432,7 @@ TEST(Output, ClosedStandardStreamsNeverReachTheObjectFile) {
 }
 
 TEST(Output, FailedWritesToStandardOutputChangeNothing) {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows has no device like /dev/full, whose every write fails";
-#else
+    SKIP_WITHOUT(host::need::full_device, host::need::posix_shell);
     harness::scratch_dir dir;
     dir.write("prog.asm", " ldaa later\nlater equ $10\n");
     std::string exe = harness::program("asm-a");
@@ -453,7 +443,6 @@ TEST(Output, FailedWritesToStandardOutputChangeNothing) {
     EXPECT_EQ(dir.read("err"), "");
     EXPECT_EQ(dir.read("prog.s19"), s1(0, {0xB6, 0x00, 0x10}) + s9());
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"err", "prog.asm", "prog.s19", "status"}));
-#endif
 }
 
 } // namespace

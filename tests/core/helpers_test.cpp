@@ -123,11 +123,21 @@ struct evaluation_row {
 
 TEST_F(Evaluation, ResultsHintsAndWhereScanningStops) {
     const evaluation_row rows[] = {
-        {"$1_", 0, 1, 0, false, 2}, // the value up to the improper character stays
-        {"--5", 0, 0, 0, false, 1}, {"5+(", 0, 0, 0, false, 2},
-        {"f+g", 1, 0, 2, false, 3}, // two forward references count twice
-        {"<f+g", 1, 0, 0, true, 4}, {">5", 1, 5, 1, false, 2},
-        {"1,2", 1, 1, 0, false, 1}, {"<300", 1, 300, 0, true, 4},
+        // the value up to the improper character stays
+        {.operand = "$1_", .result = 0, .value = 1, .want_long = 0, .want_short = false, .end = 2},
+        {.operand = "--5", .result = 0, .value = 0, .want_long = 0, .want_short = false, .end = 1},
+        {.operand = "5+(", .result = 0, .value = 0, .want_long = 0, .want_short = false, .end = 2},
+        // two forward references count twice
+        {.operand = "f+g", .result = 1, .value = 0, .want_long = 2, .want_short = false, .end = 3},
+        {.operand = "<f+g", .result = 1, .value = 0, .want_long = 0, .want_short = true, .end = 4},
+        {.operand = ">5", .result = 1, .value = 5, .want_long = 1, .want_short = false, .end = 2},
+        {.operand = "1,2", .result = 1, .value = 1, .want_long = 0, .want_short = false, .end = 1},
+        {.operand = "<300",
+         .result = 1,
+         .value = 300,
+         .want_long = 0,
+         .want_short = true,
+         .end = 4},
     };
     for (const evaluation_row &row : rows) {
         operand(row.operand);

@@ -10,18 +10,10 @@
 #include "e2e.h"
 #include "expect.h"
 #include "harness.h"
+#include "host.h"
 
 using namespace expect;
 using e2e::e2e_case;
-
-// The address sanitizer reserves far more address space than a limit allows.
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace {
 
@@ -97,11 +89,7 @@ TEST(SymbolTable, PrintedTableAndCrossReference) {
 }
 
 TEST(SymbolTable, RunningOutOfMemoryIsAFatalStop) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "the address space is limited with ulimit, which Windows lacks";
-#elif defined(UNDER_ADDRESS_SANITIZER)
-    GTEST_SKIP() << "an address-space limit cannot be combined with the sanitizer";
-#else
+    SKIP_WITHOUT(host::need::address_space_limit, host::need::posix_shell);
     harness::scratch_dir dir;
     std::string source;
     char line[32];
@@ -118,7 +106,6 @@ TEST(SymbolTable, RunningOutOfMemoryIsAFatalStop) {
     EXPECT_EQ(r.out, "Out of memory\n");
     EXPECT_EQ(r.err, "fatal:  perror: Cannot allocate memory\n");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"m.asm"});
-#endif
 }
 
 TEST(SymbolTable, DefinitionErrors) {
@@ -276,20 +263,17 @@ TEST(ForwardReferences, TheRecordFileNeverStaysAndNeverTouchesFwdRefs) {
 }
 
 TEST(ForwardReferences, ALinkNamedFwdRefsAndItsTargetStay) {
-#ifdef _WIN32
-    GTEST_SKIP() << "symbolic links cannot be made under Wine (and on Windows only with a "
-                    "privilege)";
-#else
     const std::string keep = "keep me\n\x1a\r\n";
     const std::string fwd = " ldaa later\nlater equ $10\n";
-    e2e::check({.name = "a link named Fwd_refs and its target stay",
-                .run = {.sources = {{"p.asm", fwd}},
-                        .options = quiet,
-                        .extra = {{"target", keep}},
-                        .links = {{"Fwd_refs", "target"}}},
-                .out = assembling("p.asm") + counts(0, 0),
-                .files = {{"p.s19", s1(0, {0xB6, 0x00, 0x10}) + s9()}, {"target", keep}}});
-#endif
+    const e2e_case c = {.name = "a link named Fwd_refs and its target stay",
+                        .run = {.sources = {{"p.asm", fwd}},
+                                .options = quiet,
+                                .extra = {{"target", keep}},
+                                .links = {{"Fwd_refs", "target"}}},
+                        .out = assembling("p.asm") + counts(0, 0),
+                        .files = {{"p.s19", s1(0, {0xB6, 0x00, 0x10}) + s9()}, {"target", keep}}};
+    if (const char *why = e2e::cannot_set_up(c.run)) GTEST_SKIP() << why;
+    e2e::check(c);
 }
 
 TEST(ForwardReferences, DivisionByZero) {

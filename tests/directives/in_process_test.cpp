@@ -62,13 +62,18 @@ TEST_P(PassOneCount, ErrorLinesCountWhatTheDirectiveEmits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Directives, PassOneCount,
-                         testing::Values(count_case{" fcb 1,,3", 1, 3}, count_case{" fcb", 1, 1},
-                                         count_case{" fcb 1x,2", 1, 1}, count_case{" fdb ,2", 1, 4},
-                                         count_case{" fdb 1,'", 1, 4}, count_case{" fcc abc", 1, 2},
-                                         count_case{" fcc /ab", 1, 2}, count_case{" fill ,3", 1, 3},
-                                         count_case{" fill 1 3", 1, 0},
-                                         count_case{" fill 1,3)", 1, 0},
-                                         count_case{" zmb 3)", 1, 0}, count_case{" rmb 4)", 1, 0},
-                                         count_case{" org $2)", 1, 0}));
+                         testing::Values(count_case{.line = " fcb 1,,3", .errors = 1, .bytes = 3},
+                                         count_case{.line = " fcb", .errors = 1, .bytes = 1},
+                                         count_case{.line = " fcb 1x,2", .errors = 1, .bytes = 1},
+                                         count_case{.line = " fdb ,2", .errors = 1, .bytes = 4},
+                                         count_case{.line = " fdb 1,'", .errors = 1, .bytes = 4},
+                                         count_case{.line = " fcc abc", .errors = 1, .bytes = 2},
+                                         count_case{.line = " fcc /ab", .errors = 1, .bytes = 2},
+                                         count_case{.line = " fill ,3", .errors = 1, .bytes = 3},
+                                         count_case{.line = " fill 1 3", .errors = 1, .bytes = 0},
+                                         count_case{.line = " fill 1,3)", .errors = 1, .bytes = 0},
+                                         count_case{.line = " zmb 3)", .errors = 1, .bytes = 0},
+                                         count_case{.line = " rmb 4)", .errors = 1, .bytes = 0},
+                                         count_case{.line = " org $2)", .errors = 1, .bytes = 0}));
 
 } // namespace

@@ -3,21 +3,13 @@
 // followed, and concurrent or interrupted runs never leave a mixture.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <system_error>
+#include <algorithm>
 #include <thread>
 
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
-#include <csignal>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
+#include "e2e.h"
 #include "expect.h"
 #include "harness.h"
+#include "host.h"
 #include "live_run.h"
 #include "stops.h"
 
@@ -34,13 +26,17 @@ using srecord::s9;
 // it was.
 const std::string earlier_object = "S9030000FC\r\n";
 
-void plant_earlier_object(const harness::scratch_dir &dir, const std::string &name) {
-    dir.write_earlier(name, earlier_object);
+// A run of asm-a on p.asm, with the object of an earlier run.
+e2e::job with_earlier_object(const std::vector<std::string> &args, const std::string &source) {
+    return {.args = args, .extra = {{"p.asm", source}}, .earlier = {{"p.s19", earlier_object}}};
 }
 
-void expect_earlier_object(const harness::scratch_dir &dir, const std::string &name) {
-    EXPECT_TRUE(dir.keeps_earlier_date(name)) << name << " was touched";
-    EXPECT_EQ(dir.read(name), earlier_object);
+// The folder after a run that failed: p.asm and the earlier object, as it was.
+void expect_only_source_and_earlier_object(const harness::scratch_dir &dir, const e2e::job &j) {
+    e2e::outcome left = e2e::contents(dir, j);
+    EXPECT_EQ(left.entries(), (std::vector<std::string>{"p.asm", "p.s19"}));
+    EXPECT_TRUE(left.keeps_earlier("p.s19")) << "p.s19 was touched";
+    EXPECT_EQ(left.file("p.s19"), earlier_object);
 }
 
 const std::string unknown_option_text = "\nUnrecognized option on command line\n"
@@ -49,9 +45,7 @@ const std::string unknown_option_text = "\nUnrecognized option on command line\n
 
 struct failing_run {
     const char *name;
-    std::vector<std::pair<std::string, std::string>> files; // written first
-    bool with_earlier_object;                               // p.s19 from an earlier run
-    std::vector<std::string> args;
+    e2e::job run; // the whole command line in args
     int status;
     std::string out; // exact standard output
 };
@@ -66,23 +60,20 @@ class FailedRun : public testing::TestWithParam<failing_run> {};
 // the folder holds what was there before the run, unchanged.
 TEST_P(FailedRun, ChangesNothingAtTheObjectsName) {
     const failing_run &c = GetParam();
-    harness::scratch_dir dir;
     std::vector<std::string> before;
-    for (const auto &[name, bytes] : c.files) {
-        dir.write(name, bytes);
-        before.push_back(name);
-    }
-    if (c.with_earlier_object) {
-        plant_earlier_object(dir, "p.s19");
-        before.push_back("p.s19");
-    }
+    for (const std::vector<e2e::file> *group : {&c.run.extra, &c.run.earlier})
+        for (const e2e::file &f : *group)
+            before.push_back(f.path);
     std::sort(before.begin(), before.end());
-    harness::run_result r = harness::run(harness::program("asm-a"), c.args, dir.path());
+    e2e::outcome r = e2e::run(c.run);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(dir.entries(), before);
-    if (c.with_earlier_object) expect_earlier_object(dir, "p.s19");
+    EXPECT_EQ(r.entries(), before);
+    for (const e2e::file &f : c.run.earlier) {
+        EXPECT_TRUE(r.keeps_earlier(f.path)) << f.path << " was touched";
+        EXPECT_EQ(r.file(f.path), earlier_object);
+    }
 }
 
 const std::string pass_one_error = " frob\n";
@@ -92,176 +83,128 @@ const std::string pass_two_error = " jmp nowhere\n";
 INSTANTIATE_TEST_SUITE_P(
     Outputs, FailedRun,
     testing::Values(
-        failing_run{"ErrorInPassOne",
-                    {{"p.asm", pass_one_error}},
-                    false,
-                    {"p.asm", "-", "nol"},
-                    1,
-                    error("p.asm", 1, "Unrecognized Mnemonic") + counts(1, 0)},
-        failing_run{"ErrorInPassOneKeepsEarlierObject",
-                    {{"p.asm", pass_one_error}},
-                    true,
-                    {"p.asm", "-", "nol"},
-                    1,
-                    error("p.asm", 1, "Unrecognized Mnemonic") + counts(1, 0)},
-        failing_run{"ErrorInPassTwo",
-                    {{"p.asm", pass_two_error}},
-                    false,
-                    {"p.asm", "-", "nol", "nocre"},
-                    1,
-                    assembling("p.asm") + error("p.asm", 1, "symbol Undefined on pass 2") +
-                        counts(1, 0)},
-        failing_run{"ErrorInPassTwoKeepsEarlierObject",
-                    {{"p.asm", pass_two_error}},
-                    true,
-                    {"p.asm", "-", "nol", "nocre"},
-                    1,
-                    assembling("p.asm") + error("p.asm", 1, "symbol Undefined on pass 2") +
-                        counts(1, 0)},
-        failing_run{"FatalStopKeepsEarlierObject",
-                    {{"p.asm", " nop\n"}},
-                    true,
-                    {"p.asm", "-", "bogus"},
-                    255,
-                    unknown_option_text},
+        failing_run{.name = "ErrorInPassOne",
+                    .run = {.args = {"p.asm", "-", "nol"}, .extra = {{"p.asm", pass_one_error}}},
+                    .status = 1,
+                    .out = error("p.asm", 1, "Unrecognized Mnemonic") + counts(1, 0)},
+        failing_run{.name = "ErrorInPassOneKeepsEarlierObject",
+                    .run = with_earlier_object({"p.asm", "-", "nol"}, pass_one_error),
+                    .status = 1,
+                    .out = error("p.asm", 1, "Unrecognized Mnemonic") + counts(1, 0)},
+        failing_run{
+            .name = "ErrorInPassTwo",
+            .run = {.args = {"p.asm", "-", "nol", "nocre"}, .extra = {{"p.asm", pass_two_error}}},
+            .status = 1,
+            .out = assembling("p.asm") + error("p.asm", 1, "symbol Undefined on pass 2") +
+                   counts(1, 0)},
+        failing_run{.name = "ErrorInPassTwoKeepsEarlierObject",
+                    .run = with_earlier_object({"p.asm", "-", "nol", "nocre"}, pass_two_error),
+                    .status = 1,
+                    .out = assembling("p.asm") + error("p.asm", 1, "symbol Undefined on pass 2") +
+                           counts(1, 0)},
+        failing_run{.name = "FatalStopKeepsEarlierObject",
+                    .run = with_earlier_object({"p.asm", "-", "bogus"}, " nop\n"),
+                    .status = 255,
+                    .out = unknown_option_text},
         // The object's name would be "-x.s19".
-        failing_run{"LoneOptionWordCreatesNothing", {}, false, {"-x"}, 255, unknown_option_text},
-        failing_run{"MissingSourceAmongSeveral",
-                    {{"p.asm", " nop\n"}},
-                    true,
-                    {"p.asm", "gone.asm", "-", "nol"},
-                    1,
-                    "as: can't open gone.asm\n" + counts(1, 0)}),
+        failing_run{.name = "LoneOptionWordCreatesNothing",
+                    .run = {.args = {"-x"}},
+                    .status = 255,
+                    .out = unknown_option_text},
+        failing_run{.name = "MissingSourceAmongSeveral",
+                    .run = with_earlier_object({"p.asm", "gone.asm", "-", "nol"}, " nop\n"),
+                    .status = 1,
+                    .out = "as: can't open gone.asm\n" + counts(1, 0)}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ObjectOutput, LinkAtItsNameIsReplacedNotFollowed) {
-#ifdef _WIN32
-    GTEST_SKIP() << "symbolic links cannot be made under Wine (and on Windows only with a "
-                    "privilege)";
-#else
-    harness::scratch_dir dir;
-    dir.write("p.asm", " nop\n");
-    dir.write("elsewhere", "precious\n");
-    ASSERT_EQ(symlink("elsewhere", dir.file("p.s19").c_str()), 0);
-    harness::run_result r =
-        harness::run(harness::program("asm-a"), {"p.asm", "-", "nol"}, dir.path());
+    e2e::job j{.args = {"p.asm", "-", "nol"},
+               .extra = {{"p.asm", " nop\n"}, {"elsewhere", "precious\n"}},
+               .links = {{"p.s19", "elsewhere"}}};
+    if (const char *why = e2e::cannot_set_up(j)) GTEST_SKIP() << why;
+    e2e::outcome r = e2e::run(j);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(dir.read("elsewhere"), "precious\n");
-    struct stat info;
-    ASSERT_EQ(lstat(dir.file("p.s19").c_str(), &info), 0);
-    EXPECT_TRUE(S_ISREG(info.st_mode));
-    EXPECT_EQ(dir.read("p.s19"), s1(0, {0x01}) + s9());
-#endif
+    EXPECT_EQ(r.file("elsewhere"), "precious\n");
+    EXPECT_EQ(r.links.count("p.s19"), 0u);
+    ASSERT_TRUE(r.has("p.s19"));
+    EXPECT_EQ(r.file("p.s19"), s1(0, {0x01}) + s9());
 }
 
 TEST(ObjectOutput, NewFileGetsTheUsualPermissions) {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows files have no permission bits";
-#else
-    harness::scratch_dir dir;
-    dir.write("p.asm", " nop\n");
-    mode_t mask = umask(0);
-    umask(mask);
-    harness::run_result r =
-        harness::run(harness::program("asm-a"), {"p.asm", "-", "nol"}, dir.path());
+    SKIP_WITHOUT(host::need::permission_bits);
+    int mask = host::current_file_mask();
+    e2e::outcome r = e2e::run({.args = {"p.asm", "-", "nol"}, .extra = {{"p.asm", " nop\n"}}});
     EXPECT_EQ(r.status, 0);
-    struct stat info;
-    ASSERT_EQ(stat(dir.file("p.s19").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.asm", "p.s19"}));
-#endif
+    EXPECT_EQ(r.permissions["p.s19"], 0666 & ~mask);
+    EXPECT_EQ(r.entries(), (std::vector<std::string>{"p.asm", "p.s19"}));
 }
 
 // The object's name is one of the sources, by a hard or a symbolic link: the
 // run refuses it and touches nothing.
-void expect_refused_when_linked(bool hard) {
-    harness::scratch_dir dir;
-    dir.write("p.asm", " nop\n");
-    dir.write("lib.asm", " swi\n");
-    if (hard) {
-        std::filesystem::create_hard_link(harness::fs_path(dir.file("lib.asm")),
-                                          harness::fs_path(dir.file("p.s19")));
-    } else {
-#ifndef _WIN32
-        ASSERT_EQ(symlink("lib.asm", dir.file("p.s19").c_str()), 0);
-#endif
-    }
-    harness::run_result r =
-        harness::run(harness::program("asm-a"), {"p.asm", "lib.asm", "-", "nol"}, dir.path());
+void expect_refused_when_linked(const std::vector<e2e::link> &symlinks,
+                                const std::vector<e2e::link> &hard_links) {
+    e2e::job j{.args = {"p.asm", "lib.asm", "-", "nol"},
+               .extra = {{"p.asm", " nop\n"}, {"lib.asm", " swi\n"}},
+               .links = symlinks,
+               .hard_links = hard_links};
+    if (const char *why = e2e::cannot_set_up(j)) GTEST_SKIP() << why;
+    e2e::outcome r = e2e::run(j);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "Can't create object file\n");
     EXPECT_EQ(r.err, "fatal:  perror: File exists\n");
-    EXPECT_EQ(dir.read("lib.asm"), " swi\n");
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"lib.asm", "p.asm", "p.s19"}));
+    EXPECT_EQ(r.file("lib.asm"), " swi\n");
+    EXPECT_EQ(r.entries(), (std::vector<std::string>{"lib.asm", "p.asm", "p.s19"}));
 }
 
 TEST(ObjectOutput, NameThatIsASourceByAHardLinkIsRefused) {
-    expect_refused_when_linked(true);
+    expect_refused_when_linked({}, {{"p.s19", "lib.asm"}});
 }
 
 TEST(ObjectOutput, NameThatIsASourceByASymbolicLinkIsRefused) {
-#ifdef _WIN32
-    GTEST_SKIP() << "symbolic links cannot be made under Wine (and on Windows only with a "
-                    "privilege)";
-#else
-    expect_refused_when_linked(false);
-#endif
+    expect_refused_when_linked({{"p.s19", "lib.asm"}}, {});
 }
 
 // A folder no file can be created in, even by the superuser.
 TEST(ObjectOutput, FolderThatCannotBeWrittenIsRefused) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the folder is /proc/self, which Windows lacks";
-#else
-    harness::scratch_dir dir;
-    harness::run_result r =
-        harness::run(harness::program("asm-a"), {"/proc/self/status", "-", "nol"}, dir.path());
+    SKIP_WITHOUT(host::need::proc_files);
+    e2e::outcome r = e2e::run({.args = {"/proc/self/status", "-", "nol"}});
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "Can't create object file\n");
     EXPECT_EQ(r.err.rfind("fatal:  perror: ", 0), 0u) << r.err;
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{});
-#endif
+    EXPECT_EQ(r.entries(), std::vector<std::string>{});
 }
 
 // Another program holds the object open, as an emulator may hold the file
-// it loaded: on Windows a rename cannot replace it, so the run stops as at
-// any failed rename and the earlier object stays as it was.
+// it loaded: where a rename cannot replace it, the run stops as at any
+// failed rename and the earlier object stays as it was.
 TEST(ObjectOutput, ObjectHeldOpenElsewhereStopsTheRun) {
-#ifndef _WIN32
-    GTEST_SKIP() << "a rename replaces a file that is open, on POSIX systems";
-#else
+    if (host::has(host::need::replacing_open_files))
+        GTEST_SKIP() << "a rename replaces a file that is open, on this system";
+    const e2e::job j = with_earlier_object({"p.asm", "-", "nol"}, " nop\n");
     harness::scratch_dir dir;
-    dir.write("p.asm", " nop\n");
-    plant_earlier_object(dir, "p.s19");
-    HANDLE held =
-        CreateFileW(harness::fs_path(dir.file("p.s19")).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    harness::run_result r =
-        harness::run(harness::program("asm-a"), {"p.asm", "-", "nol"}, dir.path());
-    CloseHandle(held);
+    e2e::set_up(dir, j);
+    harness::run_result r;
+    {
+        host::held_file held(dir.file("p.s19"));
+        ASSERT_TRUE(held.is_open());
+        r = harness::run(harness::program("asm-a"), j.args, dir.path());
+    }
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, assembling("p.asm") + "Error writing object file\n");
     EXPECT_EQ(r.err, "fatal:  perror: Permission denied\n");
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.asm", "p.s19"}));
-    expect_earlier_object(dir, "p.s19");
-#endif
+    expect_only_source_and_earlier_object(dir, j);
 }
 
-// A racing run writes its object or, on Windows only, fails at the rename
-// when the other run has the object open for a moment, as it does to check
-// that it is none of its sources: a rename cannot replace an open file there.
-// The run then stops as at any failed rename.
+// A racing run writes its object or, where a rename cannot replace an open
+// file, fails at the rename when the other run has the object open for a
+// moment, as it does to check that it is none of its sources. The run then
+// stops as at any failed rename.
 void expect_written_or_refused(const harness::run_result &r, const std::string &source) {
-#ifdef _WIN32
-    if (r.status == 255) {
+    if (!host::has(host::need::replacing_open_files) && r.status == 255) {
         EXPECT_EQ(r.out, assembling(source) + "Error writing object file\n");
         EXPECT_EQ(r.err, "fatal:  perror: Permission denied\n");
         return;
     }
-#else
-    (void)source;
-#endif
     ASSERT_EQ(r.status, 0) << r.out << r.err;
 }
 
@@ -302,48 +245,39 @@ TEST(ObjectOutput, RacingRunsLeaveOneWholeObject) {
 class SignalDuringRun : public testing::TestWithParam<stops::stop> {};
 
 TEST_P(SignalDuringRun, LeavesNoTemporaryAndTheEarlierObject) {
-#ifdef _WIN32
-    GTEST_SKIP() << stops::why_not_on_windows(GetParam());
-#else
+    if (const char *why = stops::cannot_send(GetParam())) GTEST_SKIP() << why;
     std::string program;
     for (int i = 0; i < 20000; ++i)
         program += " nop\n";
-    int signal_number = stops::signal_number(GetParam());
+    const e2e::job j = with_earlier_object({"p.asm"}, program);
     harness::scratch_dir dir;
-    dir.write("p.asm", program);
-    plant_earlier_object(dir, "p.s19");
-    live::run run(harness::program("asm-a"), {"p.asm"}, dir.path());
+    e2e::set_up(dir, j);
+    live::run run(harness::program("asm-a"), j.args, dir.path());
     ASSERT_TRUE(live::wait_until([&] { return run.output_started(); }));
     ASSERT_EQ(dir.entries().size(), 3u) << "the temporary should exist while the run is held";
-    kill(run.pid(), signal_number);
-    EXPECT_EQ(run.finish(), 256 + signal_number);
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.asm", "p.s19"}));
-    expect_earlier_object(dir, "p.s19");
-#endif
+    run.stop(GetParam());
+    EXPECT_EQ(run.finish(), live::run::stopped_status(GetParam()));
+    expect_only_source_and_earlier_object(dir, j);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringRun, testing::ValuesIn(stops::all),
                          [](const auto &info) { return stops::name(info.param); });
 
 TEST(ObjectOutput, WriteFailureLeavesNothing) {
-#ifdef _WIN32
-    GTEST_SKIP() << "writes are made to fail with a file size limit, which Windows lacks";
-#else
-    harness::scratch_dir dir;
+    SKIP_WITHOUT(host::need::file_size_limit);
     std::string program;
     for (int i = 0; i < 500; ++i)
         program += " nop\n";
-    dir.write("p.asm", program);
-    plant_earlier_object(dir, "p.s19");
+    const e2e::job j = with_earlier_object({"p.asm", "-", "nol"}, program);
+    harness::scratch_dir dir;
+    e2e::set_up(dir, j);
     live::options limited;
     limited.file_size_limit = 1000; // the object takes about 1200 bytes
-    live::run run(harness::program("asm-a"), {"p.asm", "-", "nol"}, dir.path(), limited);
+    live::run run(harness::program("asm-a"), j.args, dir.path(), limited);
     EXPECT_EQ(run.finish(), 255);
     EXPECT_EQ(run.out(), assembling("p.asm") + "Error writing object file\n");
     EXPECT_EQ(run.err(), "fatal:  perror: File too large\n");
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.asm", "p.s19"}));
-    expect_earlier_object(dir, "p.s19");
-#endif
+    expect_only_source_and_earlier_object(dir, j);
 }
 
 } // namespace

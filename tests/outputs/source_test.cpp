@@ -6,13 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
+#include "e2e.h"
 #include "expect.h"
 #include "harness.h"
+#include "host.h"
 #include "live_run.h"
 
 namespace {
@@ -48,12 +45,9 @@ TEST_P(UnreadableSource, IsAnErrorOfPassOne) {
         ASSERT_TRUE(std::filesystem::create_directory(harness::fs_path(dir.file("q.asm"))));
         break;
     case source_kind::fifo:
-#ifdef _WIN32
-        GTEST_SKIP() << "Windows has no FIFO among the files of a folder";
-#else
-        ASSERT_EQ(mkfifo(dir.file("q.asm").c_str(), 0644), 0);
+        SKIP_WITHOUT(host::need::fifos);
+        ASSERT_TRUE(host::make_fifo(dir.file("q.asm")));
         break;
-#endif
     }
     std::vector<std::string> before = dir.entries();
     harness::run_result r = harness::run(harness::program("asm-a"), {"p.asm", "q.asm", "-", "nol"},
@@ -64,27 +58,24 @@ TEST_P(UnreadableSource, IsAnErrorOfPassOne) {
     EXPECT_EQ(dir.entries(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, UnreadableSource,
-                         testing::Values(unreadable_source{"Missing", source_kind::missing},
-                                         unreadable_source{"Directory", source_kind::directory},
-                                         unreadable_source{"Fifo", source_kind::fifo}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sources, UnreadableSource,
+    testing::Values(unreadable_source{.name = "Missing", .kind = source_kind::missing},
+                    unreadable_source{.name = "Directory", .kind = source_kind::directory},
+                    unreadable_source{.name = "Fifo", .kind = source_kind::fifo}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // Reading this process's own memory at address 0 fails with EIO, though the
 // file is a regular one.
 TEST(Sources, ReadErrorIsFatal) {
-#ifdef _WIN32
-    GTEST_SKIP() << "reading fails here through /proc/self/mem, which Windows lacks";
-#else
-    harness::scratch_dir dir;
-    ASSERT_EQ(symlink("/proc/self/mem", dir.file("p.asm").c_str()), 0);
-    harness::run_result r =
-        harness::run(harness::program("asm-a"), {"p.asm", "-", "nol"}, dir.path());
+    e2e::job j{.args = {"p.asm", "-", "nol"}, .links = {{"p.asm", "/proc/self/mem"}}};
+    if (const char *why = e2e::cannot_set_up(j)) GTEST_SKIP() << why;
+    SKIP_WITHOUT(host::need::proc_files);
+    e2e::outcome r = e2e::run(j);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "Error reading source file\n");
     EXPECT_EQ(r.err, "fatal:  perror: Input/output error\n");
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"p.asm"});
-#endif
+    EXPECT_EQ(r.entries(), std::vector<std::string>{"p.asm"});
 }
 
 enum class change { append, truncate, replace_same_size };
@@ -105,10 +96,9 @@ class SourceChange : public testing::TestWithParam<change> {};
 // all: until the test drains the pipe, the run is held in pass 1, with the
 // source open, while the source changes.
 TEST_P(SourceChange, BetweenThePassesIsFatal) {
-#ifdef _WIN32
-    if (GetParam() == change::replace_same_size)
-        GTEST_SKIP() << "a rename cannot replace a file that a program holds open, under Wine";
-#endif
+    if (GetParam() == change::replace_same_size) {
+        SKIP_WITHOUT(host::need::replacing_open_files);
+    }
     std::string program;
     char label[32];
     for (int i = 0; i < 6000; ++i) {
@@ -175,23 +165,32 @@ const std::string too_long_1 = warning("p.asm", 1, "Line too long");
 INSTANTIATE_TEST_SUITE_P(
     Sources, LongLine,
     testing::Values(
-        long_line{"ExactlyTheLimit", kept + "\n swi\n", assembling("p.asm") + counts(0, 0),
-                  s1(0, {0x01, 0x3F}) + s9()},
+        long_line{.name = "ExactlyTheLimit",
+                  .source = kept + "\n swi\n",
+                  .out = assembling("p.asm") + counts(0, 0),
+                  .object = s1(0, {0x01, 0x3F}) + s9()},
         // Once its tail became a line of its own and assembled.
-        long_line{"TailNeverBecomesALine", kept + " swi\n swi\n",
-                  too_long_1 + assembling("p.asm") + counts(0, 0), s1(0, {0x01, 0x3F}) + s9()},
-        long_line{"CarriageReturnsDoNotCount", kept + "\r\r\n swi\n",
-                  assembling("p.asm") + counts(0, 0), s1(0, {0x01, 0x3F}) + s9()},
-        long_line{"NulCountsTheWholePhysicalLine",
-                  std::string(" nop\0", 5) + std::string(600, 'y') + "\n swi\n",
-                  too_long_1 + assembling("p.asm") + counts(0, 0), s1(0, {0x01, 0x3F}) + s9()},
-        long_line{"CtrlZInTheSkippedPartEndsTheFile", kept + " swi\x1A\n swi\n",
-                  too_long_1 + assembling("p.asm") + counts(0, 0), s1(0, {0x01}) + s9()},
-        long_line{"NumbersCountPhysicalLines",
-                  " nop\n" + kept + std::string(300, 'z') + "\nverylonglabel_16 swi\n",
-                  warning("p.asm", 2, "Line too long") + warning("p.asm", 3, "Label too long") +
-                      assembling("p.asm") + counts(0, 0),
-                  s1(0, {0x01, 0x01, 0x3F}) + s9()}),
+        long_line{.name = "TailNeverBecomesALine",
+                  .source = kept + " swi\n swi\n",
+                  .out = too_long_1 + assembling("p.asm") + counts(0, 0),
+                  .object = s1(0, {0x01, 0x3F}) + s9()},
+        long_line{.name = "CarriageReturnsDoNotCount",
+                  .source = kept + "\r\r\n swi\n",
+                  .out = assembling("p.asm") + counts(0, 0),
+                  .object = s1(0, {0x01, 0x3F}) + s9()},
+        long_line{.name = "NulCountsTheWholePhysicalLine",
+                  .source = std::string(" nop\0", 5) + std::string(600, 'y') + "\n swi\n",
+                  .out = too_long_1 + assembling("p.asm") + counts(0, 0),
+                  .object = s1(0, {0x01, 0x3F}) + s9()},
+        long_line{.name = "CtrlZInTheSkippedPartEndsTheFile",
+                  .source = kept + " swi\x1A\n swi\n",
+                  .out = too_long_1 + assembling("p.asm") + counts(0, 0),
+                  .object = s1(0, {0x01}) + s9()},
+        long_line{.name = "NumbersCountPhysicalLines",
+                  .source = " nop\n" + kept + std::string(300, 'z') + "\nverylonglabel_16 swi\n",
+                  .out = warning("p.asm", 2, "Line too long") +
+                         warning("p.asm", 3, "Label too long") + assembling("p.asm") + counts(0, 0),
+                  .object = s1(0, {0x01, 0x01, 0x3F}) + s9()}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The listing shows the 511 characters kept, and pass 2 repeats the warning.

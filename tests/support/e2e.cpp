@@ -6,11 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 #include "harness.h"
+#include "host.h"
 
 namespace fs = std::filesystem;
 
@@ -47,7 +44,10 @@ void walk(const fs::path &root, const std::string &rel, outcome &o) {
         } else if (fs::is_symlink(st)) {
             o.links[path] = harness::utf8(fs::read_symlink(e.path(), ignored));
         } else if (fs::exists(st)) {
-            o.files[path] = harness::read_file(harness::utf8(e.path()));
+            std::string full = harness::utf8(e.path());
+            o.files[path] = harness::read_file(full);
+            o.name_counts[path] = harness::link_count(full);
+            o.permissions[path] = host::permissions(full);
         }
     }
 }
@@ -80,6 +80,10 @@ bool outcome::has(const std::string &path) const {
     return files.count(entry_path(path)) != 0;
 }
 
+bool outcome::keeps_earlier(const std::string &path) const {
+    return earlier_dated.count(entry_path(path)) != 0;
+}
+
 std::vector<std::string> outcome::entries() const {
     std::set<std::string> all;
     for (const auto &f : files)
@@ -91,8 +95,11 @@ std::vector<std::string> outcome::entries() const {
     return {all.begin(), all.end()};
 }
 
-outcome run(const job &j) {
-    harness::scratch_dir dir;
+const char *cannot_set_up(const job &j) {
+    return j.links.empty() ? nullptr : host::lacks({host::need::symbolic_links});
+}
+
+void set_up(const harness::scratch_dir &dir, const job &j) {
     for (const std::string &d : j.dirs)
         make_dirs(dir, d);
     if (!j.cwd.empty()) make_dirs(dir, j.cwd);
@@ -101,14 +108,35 @@ outcome run(const job &j) {
             make_parents(dir, f.path);
             dir.write(f.path, f.bytes);
         }
+    for (const file &f : j.earlier) {
+        make_parents(dir, f.path);
+        dir.write_earlier(f.path, f.bytes);
+    }
     for (const link &l : j.links) {
         make_parents(dir, l.path);
-#ifdef _WIN32
-        ADD_FAILURE() << l.path << ": symbolic links cannot be made on Windows";
-#else
-        EXPECT_EQ(symlink(l.target.c_str(), dir.file(l.path).c_str()), 0) << l.path;
-#endif
+        EXPECT_TRUE(host::make_symlink(dir.file(l.path), l.target))
+            << l.path << ": no symbolic link made (a test skips where cannot_set_up says why)";
     }
+    for (const link &l : j.hard_links) {
+        make_parents(dir, l.path);
+        std::error_code failed;
+        fs::create_hard_link(harness::fs_path(dir.file(l.target)),
+                             harness::fs_path(dir.file(l.path)), failed);
+        EXPECT_FALSE(failed) << l.path << ": " << failed.message();
+    }
+}
+
+outcome contents(const harness::scratch_dir &dir, const job &j) {
+    outcome o;
+    walk(harness::fs_path(dir.path()), "", o);
+    for (const file &f : j.earlier)
+        if (dir.keeps_earlier_date(f.path)) o.earlier_dated.insert(entry_path(f.path));
+    return o;
+}
+
+outcome run(const job &j) {
+    harness::scratch_dir dir;
+    set_up(dir, j);
     std::vector<std::string> args;
     for (const file &f : j.sources)
         args.push_back(f.path);
@@ -118,14 +146,24 @@ outcome run(const job &j) {
     }
     args.insert(args.end(), j.args.begin(), j.args.end());
 
-    harness::run_result r = harness::run(harness::program(j.program), args,
-                                         j.cwd.empty() ? dir.path() : dir.file(j.cwd));
-    outcome o;
+    std::string exe = harness::program(j.program);
+    if (!j.through.empty()) {
+        std::error_code ignored;
+        std::string full_dir = harness::utf8(fs::canonical(harness::fs_path(dir.path()), ignored));
+        std::vector<std::string> command;
+        for (const std::string &word : j.through)
+            command.push_back(replace_all(word, "@DIR@", full_dir));
+        command.push_back(exe);
+        command.insert(command.end(), args.begin(), args.end());
+        exe = command.front();
+        args.assign(command.begin() + 1, command.end());
+    }
+    harness::run_result r = harness::run(exe, args, j.cwd.empty() ? dir.path() : dir.file(j.cwd));
+    outcome o = contents(dir, j);
     o.status = r.status;
     o.out = r.out;
     o.err = r.err;
     o.diagnostics = diagnostics(r.out);
-    walk(harness::fs_path(dir.path()), "", o);
     return o;
 }
 
@@ -158,7 +196,7 @@ std::vector<std::string> listing_lines(const std::string &out) {
     return result;
 }
 
-void check(const e2e_case &c) {
+outcome check(const e2e_case &c) {
     SCOPED_TRACE(c.name);
     outcome r = run(c.run);
     EXPECT_EQ(r.status, c.status);
@@ -168,25 +206,34 @@ void check(const e2e_case &c) {
     // The inputs may be large: a changed one is named, not printed. Paths
     // are compared as the walk writes them.
     std::map<std::string, std::string> inputs, files;
-    std::set<std::string> dirs;
+    std::set<std::string> dirs, earlier;
     std::map<std::string, std::string> links;
     auto add_dir = [&dirs](const std::string &path) {
         dirs.insert(entry_path(path));
         add_parents(entry_path(path), dirs);
     };
-    for (const std::vector<file> *group : {&c.run.sources, &c.run.extra})
+    for (const std::vector<file> *group : {&c.run.sources, &c.run.extra, &c.run.earlier})
         for (const file &f : *group) {
             inputs[entry_path(f.path)] = f.bytes;
             add_parents(entry_path(f.path), dirs);
         }
-    for (const file &f : c.files) {
-        inputs.erase(entry_path(f.path));
-        files[entry_path(f.path)] = f.bytes;
-        add_parents(entry_path(f.path), dirs);
+    for (const file &f : c.run.earlier)
+        earlier.insert(entry_path(f.path));
+    // A second name holds the bytes of the file it names.
+    for (const link &l : c.run.hard_links) {
+        inputs[entry_path(l.path)] = inputs[entry_path(l.target)];
+        add_parents(entry_path(l.path), dirs);
     }
     for (const link &l : c.run.links) {
         links[entry_path(l.path)] = l.target;
         add_parents(entry_path(l.path), dirs);
+    }
+    for (const file &f : c.files) {
+        inputs.erase(entry_path(f.path));
+        earlier.erase(entry_path(f.path));
+        links.erase(entry_path(f.path));
+        files[entry_path(f.path)] = f.bytes;
+        add_parents(entry_path(f.path), dirs);
     }
     for (const std::string &d : c.run.dirs)
         add_dir(d);
@@ -200,10 +247,13 @@ void check(const e2e_case &c) {
     EXPECT_EQ(left, wanted);
     for (const auto &[path, bytes] : inputs)
         EXPECT_TRUE(r.file(path) == bytes) << path << " changed";
+    for (const std::string &path : earlier)
+        EXPECT_TRUE(r.keeps_earlier(path)) << path << " was touched";
     for (const auto &[path, bytes] : files)
         EXPECT_EQ(r.file(path), bytes) << path;
     EXPECT_EQ(r.dirs, dirs);
     EXPECT_EQ(r.links, links);
+    return r;
 }
 
 void PrintTo(const e2e_case &c, std::ostream *os) {

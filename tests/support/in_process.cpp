@@ -12,6 +12,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <unistd.h>
 #endif
 
@@ -25,6 +26,12 @@ namespace {
 void point_standard_output(int fd) {
     _dup2(fd, 1);
     SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(1)));
+}
+
+// The same for standard error.
+void point_standard_error(int fd) {
+    _dup2(fd, 2);
+    SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(2)));
 }
 #endif
 
@@ -68,5 +75,73 @@ int run(entry_point entry, const harness::scratch_dir &dir, std::vector<std::str
     EXPECT_FALSE(failed) << "cannot go back to " << harness::utf8(cwd);
     return status;
 }
+
+std::string held_open(const harness::scratch_dir &dir) {
+#ifdef _WIN32
+    std::string held;
+    for (const std::string &name : dir.entries()) {
+        HANDLE h = CreateFileW(harness::fs_path(dir.file(name)).c_str(), GENERIC_READ, 0, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            held += name + " ";
+        else
+            CloseHandle(h);
+    }
+    return held;
+#else
+    (void)dir;
+    int count = 0;
+    if (DIR *d = opendir("/proc/self/fd")) {
+        while (readdir(d))
+            ++count;
+        closedir(d);
+    }
+    return std::to_string(count) + " descriptors";
+#endif
+}
+
+std::intptr_t open_for_writing(const std::string &path) {
+#ifdef _WIN32
+    HANDLE h = CreateFileW(harness::fs_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(h);
+#else
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+#endif
+}
+
+#ifdef _WIN32
+standard_error_into::standard_error_into(const std::string &path)
+    : file_(_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0644)) {
+    if (file_ < 0) return;
+    std::fflush(stderr);
+    saved_ = _dup(2);
+    point_standard_error(file_);
+}
+
+standard_error_into::~standard_error_into() {
+    if (file_ < 0) return;
+    std::fflush(stderr);
+    point_standard_error(saved_);
+    _close(saved_);
+    _close(file_);
+}
+#else
+standard_error_into::standard_error_into(const std::string &path)
+    : file_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)) {
+    if (file_ < 0) return;
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    ::dup2(file_, 2);
+}
+
+standard_error_into::~standard_error_into() {
+    if (file_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    ::close(file_);
+}
+#endif
 
 } // namespace in_process

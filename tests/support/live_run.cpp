@@ -3,6 +3,12 @@
 #include <chrono>
 #include <thread>
 
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <csignal>
+#endif
+
 namespace live {
 
 namespace {
@@ -13,11 +19,7 @@ harness::launch how(const std::string &exe, const std::vector<std::string> &args
     l.err_path = err_path;
     l.out_pipe = true;
     l.default_signals = true;
-#ifndef _WIN32
     l.file_size_limit = opts.file_size_limit;
-#else
-    (void)opts;
-#endif
     l.timeout_s = 120;
     return l;
 }
@@ -27,6 +29,23 @@ harness::launch how(const std::string &exe, const std::vector<std::string> &args
 run::run(const std::string &exe, const std::vector<std::string> &args, const std::string &cwd,
          const options &opts)
     : process_(how(exe, args, cwd, capture_.file("stderr"), opts)) {}
+
+void run::stop(stops::stop how) {
+#ifdef _WIN32
+    ADD_FAILURE() << stops::cannot_send(how);
+#else
+    kill(process_.id(), stops::signal_number(how));
+#endif
+}
+
+int run::stopped_status(stops::stop how) {
+#ifdef _WIN32
+    (void)how;
+    return -1;
+#else
+    return 256 + stops::signal_number(how);
+#endif
+}
 
 bool run::output_started() const {
     return process_.output_waiting();

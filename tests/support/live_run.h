@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "harness.h"
+#include "stops.h"
 
 namespace live {
 
 struct options {
-#ifndef _WIN32
-    // RLIMIT_FSIZE for the run, with SIGXFSZ ignored; 0 for none.
+    // RLIMIT_FSIZE for the run, with SIGXFSZ ignored; 0 for none. Only where
+    // host::need::file_size_limit is met.
     long file_size_limit = 0;
-#endif
 };
 
 class run {
@@ -31,6 +31,10 @@ class run {
         return process_.id();
     }
 #endif
+    // Stops the run from outside, only where stops::cannot_send allows it;
+    // finish() then gives stopped_status(how), -1 where none can be sent.
+    void stop(stops::stop how);
+    static int stopped_status(stops::stop how);
     // True once the run has written to its standard output.
     bool output_started() const;
     // Closes the test's end of the pipe unread: the run's next write to its

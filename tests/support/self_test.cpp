@@ -1,11 +1,13 @@
 // The builders of expected output and the S-record reader against records
 // and lines worked out by hand: every suite's expectations rest on them, so
 // if they are wrong every row that uses them proves nothing.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "e2e.h"
 #include "expect.h"
 #include "srecord.h"
 
@@ -55,6 +57,34 @@ TEST(SrecordReader, ReportsEachFault) {
             EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
         }
     }
+}
+
+// The object of " nop", which a run writes over an earlier one of the same
+// bytes: only the date tells the two apart.
+const std::string one_nop = "S104000001FA\r\nS9030000FC\r\n";
+const e2e::job rewrites_earlier = {
+    .sources = {{"p.asm", " nop\n"}}, .options = {"nol", "nocre"}, .earlier = {{"p.s19", one_nop}}};
+
+TEST(EndToEnd, AnEarlierOutputIsToldFromARewrittenOneByItsDate) {
+    e2e::outcome rewritten = e2e::run(rewrites_earlier);
+    EXPECT_EQ(rewritten.status, 0);
+    EXPECT_EQ(rewritten.file("p.s19"), one_nop);
+    EXPECT_FALSE(rewritten.keeps_earlier("p.s19"));
+
+    e2e::job refused = rewrites_earlier;
+    refused.options = {"bogus"};
+    e2e::outcome kept = e2e::run(refused);
+    EXPECT_EQ(kept.status, 255);
+    EXPECT_TRUE(kept.keeps_earlier("p.s19"));
+}
+
+// A case that leaves an earlier output out of its files holds the run to
+// keeping it, date and all.
+TEST(EndToEnd, CheckFailsACaseThatTouchedAnEarlierOutput) {
+    EXPECT_NONFATAL_FAILURE(e2e::check({.name = "rewrites p.s19",
+                                        .run = rewrites_earlier,
+                                        .out = expect::assembling("p.asm") + counts(0, 0)}),
+                            "p.s19 was touched");
 }
 
 } // namespace

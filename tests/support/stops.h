@@ -44,4 +44,14 @@ inline int signal_number(stop how) {
 }
 #endif
 
+// Why this system cannot stop a run that way, nullptr when it can.
+inline const char *cannot_send(stop how) {
+#ifdef _WIN32
+    return why_not_on_windows(how);
+#else
+    (void)how;
+    return nullptr;
+#endif
+}
+
 } // namespace stops

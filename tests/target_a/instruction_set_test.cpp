@@ -31,27 +31,32 @@ std::uint8_t u8(int v) {
 std::vector<form> forms_of(const asm_a::opcode_row &row) {
     int op = row.opcode, c = row.cycles;
     switch (row.op_class) {
-    case 0: return {{"", {u8(op)}, c}, {"#$12,x junk", {u8(op)}, c}};
+    case 0:
+        return {{.operand = "", .code = {u8(op)}, .cycles = c},
+                {.operand = "#$12,x junk", .code = {u8(op)}, .cycles = c}};
     case 1:
-        return {{"#$12", {u8(op), 0x12}, c},
-                {"$34", {u8(op + 0x10), 0x34}, c + 1},
-                {"5,x", {u8(op + 0x20), 0x05}, c + 3},
-                {"$1234", {u8(op + 0x30), 0x12, 0x34}, c + 2}};
-    case 3: return {{"*", {u8(op), 0xFE}, c}, {"*+20", {u8(op), 0x12}, c}};
+        return {{.operand = "#$12", .code = {u8(op), 0x12}, .cycles = c},
+                {.operand = "$34", .code = {u8(op + 0x10), 0x34}, .cycles = c + 1},
+                {.operand = "5,x", .code = {u8(op + 0x20), 0x05}, .cycles = c + 3},
+                {.operand = "$1234", .code = {u8(op + 0x30), 0x12, 0x34}, .cycles = c + 2}};
+    case 3:
+        return {{.operand = "*", .code = {u8(op), 0xFE}, .cycles = c},
+                {.operand = "*+20", .code = {u8(op), 0x12}, .cycles = c}};
     case 6:
-        return {{"$34", {u8(op + 0x10), 0x34}, c + 1},
-                {"5,x", {u8(op + 0x20), 0x05}, c + (op == 0x8D ? 1 : 3)},
-                {"$1234", {u8(op + 0x30), 0x12, 0x34}, c + 2}};
+        return {
+            {.operand = "$34", .code = {u8(op + 0x10), 0x34}, .cycles = c + 1},
+            {.operand = "5,x", .code = {u8(op + 0x20), 0x05}, .cycles = c + (op == 0x8D ? 1 : 3)},
+            {.operand = "$1234", .code = {u8(op + 0x30), 0x12, 0x34}, .cycles = c + 2}};
     case 15:
-        return {{"5,x", {u8(op), 0x05}, c + 1},
-                {"$34", {u8(op + 0x10), 0x00, 0x34}, c},
-                {"$1234", {u8(op + 0x10), 0x12, 0x34}, c},
-                {"#$12", {u8(op + 0x10), 0x00, 0x12}, c}};
+        return {{.operand = "5,x", .code = {u8(op), 0x05}, .cycles = c + 1},
+                {.operand = "$34", .code = {u8(op + 0x10), 0x00, 0x34}, .cycles = c},
+                {.operand = "$1234", .code = {u8(op + 0x10), 0x12, 0x34}, .cycles = c},
+                {.operand = "#$12", .code = {u8(op + 0x10), 0x00, 0x12}, .cycles = c}};
     case 16:
-        return {{"#$1234", {u8(op), 0x12, 0x34}, c},
-                {"$34", {u8(op + 0x10), 0x34}, c + 1},
-                {"5,x", {u8(op + 0x20), 0x05}, c + 3},
-                {"$1234", {u8(op + 0x30), 0x12, 0x34}, c + 2}};
+        return {{.operand = "#$1234", .code = {u8(op), 0x12, 0x34}, .cycles = c},
+                {.operand = "$34", .code = {u8(op + 0x10), 0x34}, .cycles = c + 1},
+                {.operand = "5,x", .code = {u8(op + 0x20), 0x05}, .cycles = c + 3},
+                {.operand = "$1234", .code = {u8(op + 0x30), 0x12, 0x34}, .cycles = c + 2}};
     }
     return {};
 }

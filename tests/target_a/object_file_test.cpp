@@ -7,6 +7,7 @@
 #include "e2e.h"
 #include "expect.h"
 #include "harness.h"
+#include "host.h"
 #include "live_run.h"
 
 namespace {
@@ -52,58 +53,70 @@ const bytes digits40 = [] {
 INSTANTIATE_TEST_SUITE_P(
     Records, ObjectBytes,
     ::testing::Values(
-        object_case{"FormatExampleWithEntryPoint", " org $100\n fdb $1234\n end $100\n",
-                    "S10501001234B3\r\nS9030100FB\r\n"},
-        object_case{"FormatExampleWithoutEntryPoint", " org $100\n fcb $12,$34\n",
-                    "S10501001234B3\r\n" + end_record},
-        object_case{"NoBytesOnlyTheEndRecord", "* nothing\n\nlabel\n", end_record},
+        object_case{.name = "FormatExampleWithEntryPoint",
+                    .source = " org $100\n fdb $1234\n end $100\n",
+                    .object = "S10501001234B3\r\nS9030100FB\r\n"},
+        object_case{.name = "FormatExampleWithoutEntryPoint",
+                    .source = " org $100\n fcb $12,$34\n",
+                    .object = "S10501001234B3\r\n" + end_record},
+        object_case{.name = "NoBytesOnlyTheEndRecord",
+                    .source = "* nothing\n\nlabel\n",
+                    .object = end_record},
         // 40 bytes: 32 go out at once, 8 wait and share a record with the nop.
-        object_case{"FortyByteStatement",
-                    " org $100\n fcc /0123456789012345678901234567890123456789/\n nop\n",
-                    s1(0x100, bytes(digits40.begin(), digits40.begin() + 32)) +
-                        s1(0x120, concat(bytes(digits40.begin() + 32, digits40.end()), {0x01})) +
-                        end_record},
-        object_case{"StatementsShareRecords",
-                    [] {
-                        std::string s;
-                        for (int i = 0; i < 20; ++i)
-                            s += " ldx #$1234\n";
-                        return s;
-                    }(),
-                    [] {
-                        bytes all;
-                        for (int i = 0; i < 20; ++i)
-                            all = concat(all, {0xCE, 0x12, 0x34});
-                        return s1(0, bytes(all.begin(), all.begin() + 32)) +
-                               s1(0x20, bytes(all.begin() + 32, all.end())) + end_record;
-                    }()},
-        object_case{"OrgAndRmbEndRecordsNeverEmpty",
-                    " fcb 1\n rmb 2\n fcb 2\n org $200\n org $300\n rmb 0\n fcb 3\n",
-                    s1(0, {1}) + s1(3, {2}) + s1(0x300, {3}) + end_record},
-        object_case{"AddressesMayGoBackwards", " org $2000\n fcb 1\n org $1000\n fcb 2\n",
-                    s1(0x2000, {1}) + s1(0x1000, {2}) + end_record},
-        object_case{"OnlyLowBitsOfWideValues", " fcb -1,<$1234,'A\n fill $1ff,2\n",
-                    s1(0, {0xFF, 0x34, 0x41, 0xFF, 0xFF}) + end_record},
+        object_case{
+            .name = "FortyByteStatement",
+            .source = " org $100\n fcc /0123456789012345678901234567890123456789/\n nop\n",
+            .object = s1(0x100, bytes(digits40.begin(), digits40.begin() + 32)) +
+                      s1(0x120, concat(bytes(digits40.begin() + 32, digits40.end()), {0x01})) +
+                      end_record},
+        object_case{.name = "StatementsShareRecords",
+                    .source =
+                        [] {
+                            std::string s;
+                            for (int i = 0; i < 20; ++i)
+                                s += " ldx #$1234\n";
+                            return s;
+                        }(),
+                    .object =
+                        [] {
+                            bytes all;
+                            for (int i = 0; i < 20; ++i)
+                                all = concat(all, {0xCE, 0x12, 0x34});
+                            return s1(0, bytes(all.begin(), all.begin() + 32)) +
+                                   s1(0x20, bytes(all.begin() + 32, all.end())) + end_record;
+                        }()},
+        object_case{.name = "OrgAndRmbEndRecordsNeverEmpty",
+                    .source = " fcb 1\n rmb 2\n fcb 2\n org $200\n org $300\n rmb 0\n fcb 3\n",
+                    .object = s1(0, {1}) + s1(3, {2}) + s1(0x300, {3}) + end_record},
+        object_case{.name = "AddressesMayGoBackwards",
+                    .source = " org $2000\n fcb 1\n org $1000\n fcb 2\n",
+                    .object = s1(0x2000, {1}) + s1(0x1000, {2}) + end_record},
+        object_case{.name = "OnlyLowBitsOfWideValues",
+                    .source = " fcb -1,<$1234,'A\n fill $1ff,2\n",
+                    .object = s1(0, {0xFF, 0x34, 0x41, 0xFF, 0xFF}) + end_record},
         // At the wrap the waiting record goes out first, so no record runs
         // past $FFFF.
-        object_case{"WrapEndsTheWaitingRecord", " org $FFF0\n zmb 20\n nop\n",
-                    s1(0xFFF0, repeat(0, 16)) + s1(0, {0, 0, 0, 0, 1}) + end_record},
-        object_case{"WrapInsideOneStatement",
-                    " org $FFE8\n fcc /0123456789012345678901234567890123456789/\n",
-                    s1(0xFFE8, bytes(digits40.begin(), digits40.begin() + 24)) +
-                        s1(0, bytes(digits40.begin() + 24, digits40.end())) + end_record},
-        object_case{"FullRecordEndingAtTheWrap", " org $FFE0\n zmb 32\n fcb 9\n",
-                    s1(0xFFE0, repeat(0, 32)) + s1(0, {9}) + end_record},
+        object_case{.name = "WrapEndsTheWaitingRecord",
+                    .source = " org $FFF0\n zmb 20\n nop\n",
+                    .object = s1(0xFFF0, repeat(0, 16)) + s1(0, {0, 0, 0, 0, 1}) + end_record},
+        object_case{.name = "WrapInsideOneStatement",
+                    .source = " org $FFE8\n fcc /0123456789012345678901234567890123456789/\n",
+                    .object = s1(0xFFE8, bytes(digits40.begin(), digits40.begin() + 24)) +
+                              s1(0, bytes(digits40.begin() + 24, digits40.end())) + end_record},
+        object_case{.name = "FullRecordEndingAtTheWrap",
+                    .source = " org $FFE0\n zmb 32\n fcb 9\n",
+                    .object = s1(0xFFE0, repeat(0, 32)) + s1(0, {9}) + end_record},
         // Pass 1 cannot know far, so its uses take the extended form in both
         // passes; near is known and stays direct, and so does far under '<'.
-        object_case{
-            "ForwardWordOperandsTakeTheExtendedForm",
-            "near equ $20\n ldd near\n addd far\n std far\n ldd <far\n"
-            "after nop\n fdb after\nfar equ $10\n",
-            s1(0, {0xDC, 0x20, 0xF3, 0x00, 0x10, 0xFD, 0x00, 0x10, 0xDC, 0x10, 0x01, 0x00, 0x0A}) +
-                end_record},
-        object_case{"InstructionAcrossTheWrap", " org $FFFE\n ldx #$1234\n",
-                    s1(0xFFFE, {0xCE, 0x12}) + s1(0, {0x34}) + end_record}),
+        object_case{.name = "ForwardWordOperandsTakeTheExtendedForm",
+                    .source = "near equ $20\n ldd near\n addd far\n std far\n ldd <far\n"
+                              "after nop\n fdb after\nfar equ $10\n",
+                    .object = s1(0, {0xDC, 0x20, 0xF3, 0x00, 0x10, 0xFD, 0x00, 0x10, 0xDC, 0x10,
+                                     0x01, 0x00, 0x0A}) +
+                              end_record},
+        object_case{.name = "InstructionAcrossTheWrap",
+                    .source = " org $FFFE\n ldx #$1234\n",
+                    .object = s1(0xFFFE, {0xCE, 0x12}) + s1(0, {0x34}) + end_record}),
     [](const ::testing::TestParamInfo<object_case> &info) { return std::string(info.param.name); });
 
 TEST(ObjectFile, EveryFileEndsItsRecord) {
@@ -165,7 +178,6 @@ TEST(ObjectFile, LongRunsAcrossTheWrapLoadCleanly) {
     EXPECT_EQ(image.memory[(0xFF05 + 21 * 13) & 0xFFFF], 0xCE);
 }
 
-#ifndef _WIN32
 // A run whose writes fail past a file size limit, as on a full disk: what it
 // printed and every name left in its folder.
 struct limited_run {
@@ -191,16 +203,13 @@ limited_run run_limited(const std::string &source, const std::vector<std::string
     r.left = dir.entries();
     return r;
 }
-#endif
 
 // The object (122 bytes) is written only at the end: the failure is reported
 // there, before the cycle total and the tables, and leaves no object. The
 // limit holds for the file that takes standard error too, so it leaves room
 // for the error line.
 TEST(WriteFailure, AtTheLastFlushIsFatalBeforeTheTotals) {
-#ifdef _WIN32
-    GTEST_SKIP() << "writes are made to fail with a file size limit, which Windows lacks";
-#else
+    SKIP_WITHOUT(host::need::file_size_limit);
     limited_run r = run_limited("start nop\n ldaa #1\n fill $ee,40\n end start\n", {"c", "s"}, 64);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, expect::assembling("p.asm") + expect::list(1, 0, {0x01}, "start nop", 2) +
@@ -209,16 +218,13 @@ TEST(WriteFailure, AtTheLastFlushIsFatalBeforeTheTotals) {
                          expect::list(4, 43, {}, " end start") + "Error writing object file\n");
     EXPECT_EQ(r.err, "fatal:  perror: File too large\n");
     EXPECT_EQ(r.left, std::vector<std::string>{"p.asm"});
-#endif
 }
 
 // 4000 records of 76 bytes fill the stream's buffer many times over: the
 // first failed write stops the run at once, so the listing ends in the
 // middle of the source.
 TEST(WriteFailure, InTheMiddleOfPassTwoStopsThere) {
-#ifdef _WIN32
-    GTEST_SKIP() << "writes are made to fail with a file size limit, which Windows lacks";
-#else
+    SKIP_WITHOUT(host::need::file_size_limit);
     const int statements = 4000;
     const long limit = 32768;
     std::string source;
@@ -239,7 +245,6 @@ TEST(WriteFailure, InTheMiddleOfPassTwoStopsThere) {
         listing +=
             expect::list(i, (32 * (i - 1)) & 0xFFFF, expect::repeat(0xEE, 32), " fill $ee,32");
     EXPECT_EQ(r.out, expect::assembling("p.asm") + listing + "Error writing object file\n");
-#endif
 }
 
 } // namespace

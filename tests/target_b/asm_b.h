@@ -20,7 +20,7 @@ std::string hex(const std::vector<std::uint8_t> &bytes);
 struct source_case {
     std::string source;
     const char *bytes;
-    std::vector<std::string> diags;
+    std::vector<std::string> diags = {};
 };
 
 // Shows the source when a parameterised case fails.

@@ -1,16 +1,7 @@
 // The program's opcode table against the manual, row by row, and the
 // look-up that finds each row (that every name fits its index is proven
 // where the table is defined).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 #include <cstring>
 #include <iterator>
@@ -20,6 +11,7 @@
 
 #include "assembler.h"
 #include "harness.h"
+#include "in_process.h"
 #include "opcode_rows.h"
 
 namespace {
@@ -62,42 +54,19 @@ TEST(OpcodeTable, LookUpFindsEveryMnemonic) {
 // the run stops. Standard output and the error stream go to files here.
 TEST(Encoder, UnknownClassStopsTheRun) {
     harness::scratch_dir dir;
-#ifdef _WIN32
-    // The runtime's descriptor 2 and the system's standard error handle both.
-    int out = _open(dir.file("out").c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0644);
-    int err = _open(dir.file("err").c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0644);
-    ASSERT_GE(out, 0);
-    ASSERT_GE(err, 0);
-    int saved_err = _dup(2);
-    _dup2(err, 2);
-    SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(2)));
-    listing.attach(_get_osfhandle(out));
-#else
-    int out = ::open(dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(out, 0);
-    ASSERT_GE(err, 0);
-    int saved_err = ::dup(2);
-    ::dup2(err, 2);
-    listing.attach(out);
-#endif
     // One gap between the classes the target knows, one past the last.
     const std::int16_t unknown[] = {2, 33};
-    for (std::int16_t c : unknown)
-        EXPECT_ANY_THROW(encode_instruction(0xB0, c)) << "class " << c;
-    listing.flush();
-    listing.discard();
-#ifdef _WIN32
-    _dup2(saved_err, 2);
-    SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(2)));
-    _close(saved_err);
-    _close(err);
-    _close(out);
-#else
-    ::dup2(saved_err, 2);
-    ::close(saved_err);
-    ::close(err);
-#endif
+    {
+        std::intptr_t out = in_process::open_for_writing(dir.file("out"));
+        ASSERT_NE(out, -1);
+        in_process::standard_error_into err(dir.file("err"));
+        ASSERT_TRUE(err.redirected());
+        listing.attach(out);
+        for (std::int16_t c : unknown)
+            EXPECT_ANY_THROW(encode_instruction(0xB0, c)) << "class " << c;
+        listing.flush();
+        listing.discard();
+    }
 
     std::string expected_out;
     for (std::size_t i = 0; i < std::size(unknown); ++i)

@@ -3,6 +3,7 @@
 // task through its own regular expression applied here, line by line, the way
 // VS Code applies a problem matcher.
 #include "harness.h"
+#include "host.h"
 
 #include <gtest/gtest.h>
 
@@ -48,16 +49,16 @@ const char *second_source = "* second file\n"
                             "        bogus12345678 1\n"
                             "start   nop\n";
 const std::vector<diagnostic> pass1_errors = {
-    {"one.asm", 2, 'W', "Label too long"},
-    {"one.asm", 3, 'E', "Unrecognized Mnemonic"},
-    {"one.asm", 4, 'E', "Missing or unidentifiable operand "},
-    {"one.asm", 5, 'W', "Value truncated"},
-    {"sub/t,wo.asm", 2, 'W', "Label too long"},
-    {"sub/t,wo.asm", 3, 'W', "Indexed Addressing Assumed"},
-    {"sub/t,wo.asm", 4, 'E', "Unrecognized Mnemonic"},
-    {"sub/t,wo.asm", 5, 'E', "Mnemonic/Directive too long"},
-    {"sub/t,wo.asm", 5, 'E', "Unrecognized Mnemonic"},
-    {"sub/t,wo.asm", 6, 'E', "Symbol Redefined"},
+    {.file = "one.asm", .line = 2, .kind = 'W', .message = "Label too long"},
+    {.file = "one.asm", .line = 3, .kind = 'E', .message = "Unrecognized Mnemonic"},
+    {.file = "one.asm", .line = 4, .kind = 'E', .message = "Missing or unidentifiable operand "},
+    {.file = "one.asm", .line = 5, .kind = 'W', .message = "Value truncated"},
+    {.file = "sub/t,wo.asm", .line = 2, .kind = 'W', .message = "Label too long"},
+    {.file = "sub/t,wo.asm", .line = 3, .kind = 'W', .message = "Indexed Addressing Assumed"},
+    {.file = "sub/t,wo.asm", .line = 4, .kind = 'E', .message = "Unrecognized Mnemonic"},
+    {.file = "sub/t,wo.asm", .line = 5, .kind = 'E', .message = "Mnemonic/Directive too long"},
+    {.file = "sub/t,wo.asm", .line = 5, .kind = 'E', .message = "Unrecognized Mnemonic"},
+    {.file = "sub/t,wo.asm", .line = 6, .kind = 'E', .message = "Symbol Redefined"},
 };
 
 // Two files clean in pass 1, so pass 2 runs with the listing on: the
@@ -75,10 +76,14 @@ const char *lib_source = "        ldaa 300,x\n"
                          "far     nop\n"
                          "        page\n"
                          "        nop\n";
-const diagnostic main_long_label = {"main.asm", 2, 'W', "Label too long"};
-const diagnostic lib_truncated = {"lib.asm", 1, 'W', "Value Truncated"};
-const diagnostic main_branch = {"main.asm", 3, 'E', "Branch out of Range"};
-const diagnostic main_undefined = {"main.asm", 4, 'E', "symbol Undefined on pass 2"};
+const diagnostic main_long_label = {
+    .file = "main.asm", .line = 2, .kind = 'W', .message = "Label too long"};
+const diagnostic lib_truncated = {
+    .file = "lib.asm", .line = 1, .kind = 'W', .message = "Value Truncated"};
+const diagnostic main_branch = {
+    .file = "main.asm", .line = 3, .kind = 'E', .message = "Branch out of Range"};
+const diagnostic main_undefined = {
+    .file = "main.asm", .line = 4, .kind = 'E', .message = "symbol Undefined on pass 2"};
 const std::vector<diagnostic> pass2_listed = {main_long_label, lib_truncated,  main_long_label,
                                               main_branch,     main_undefined, lib_truncated};
 // With "- nol" pass 2 prints no warning.
@@ -96,11 +101,6 @@ bool is_regular_file(const std::string &path) {
     std::error_code ignored;
     return std::filesystem::is_regular_file(harness::fs_path(path), ignored);
 }
-
-#ifdef _WIN32
-// The editors' files are tested with the Linux build's programs.
-constexpr const char *linux_only = "Vim and the VS Code task are tested on Linux";
-#endif
 
 std::string build_dir() {
     std::string exe = harness::program("asm-a");
@@ -128,9 +128,7 @@ harness::run_result assemble(const harness::scratch_dir &dir,
 class VimPlugin : public ::testing::Test {
   protected:
     void SetUp() override {
-#ifdef _WIN32
-        GTEST_SKIP() << linux_only;
-#endif
+        SKIP_WITHOUT(host::need::editor_tools);
         vim_ = harness::find_tool("vim");
         if (vim_.empty()) GTEST_SKIP() << "vim is not installed";
         // vim-tiny lacks the quickfix commands the plugin is made for.
@@ -233,11 +231,11 @@ TEST_F(VimPlugin, AsmBPluginReadsTargetBDiagnostics) {
                         "        bclr 8,$10\n"
                         "        mvi $20 5\n");
     std::vector<diagnostic> expected = {
-        {"b.asm", 1, 'W', "Label too long"},
-        {"b.asm", 2, 'W', "Missing ']'"},
-        {"b.asm", 3, 'E', "Operand must be X or Y register"},
-        {"b.asm", 4, 'E', "Bit Number must be 0-7"},
-        {"b.asm", 5, 'W', "Missing comma"},
+        {.file = "b.asm", .line = 1, .kind = 'W', .message = "Label too long"},
+        {.file = "b.asm", .line = 2, .kind = 'W', .message = "Missing ']'"},
+        {.file = "b.asm", .line = 3, .kind = 'E', .message = "Operand must be X or Y register"},
+        {.file = "b.asm", .line = 4, .kind = 'E', .message = "Bit Number must be 0-7"},
+        {.file = "b.asm", .line = 5, .kind = 'W', .message = "Missing comma"},
     };
     EXPECT_EQ(quickfix("silent make!\n", {"b.asm"}, "asm-b"), expected);
 }
@@ -323,9 +321,7 @@ std::vector<diagnostic> match_all(const problem_matcher &m, const std::string &o
 class VscodeMatcher : public ::testing::Test {
   protected:
     void SetUp() override {
-#ifdef _WIN32
-        GTEST_SKIP() << linux_only;
-#endif
+        SKIP_WITHOUT(host::need::editor_tools);
         if (harness::find_tool("python3").empty()) GTEST_SKIP() << "python3 is not installed";
         write_sources(dir_);
         vars_ = {{"fileBasename", "one.asm"},

@@ -4,6 +4,7 @@
 // words the programs accept.
 #include "e2e.h"
 #include "harness.h"
+#include "host.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,7 @@ const std::string man_dir = std::string(SOURCE_DIR) + "/man";
 class Manual : public ::testing::Test {
   protected:
     void SetUp() override {
-#ifdef _WIN32
-        GTEST_SKIP() << "groff renders the pages and CMake installs them on Linux; the Windows "
-                        "package carries them as text";
-#endif
+        SKIP_WITHOUT(host::need::manual_rendering);
         groff_ = harness::find_tool("groff");
         if (groff_.empty()) GTEST_SKIP() << "groff is not installed";
     }

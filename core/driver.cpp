@@ -7,7 +7,7 @@
 #include <string>
 
 #include "assembler.h"
-#include "platform.h"
+#include "system.h"
 
 assembler_state state;
 out_stream listing;
@@ -73,7 +73,7 @@ void report_fatal(const char *message, int error_number) {
     listing.flush();
     if (error_number != 0) {
         std::string report = std::string("fatal:  perror: ") + std::strerror(error_number) + "\n";
-        platform::write_text(platform::standard_error(), report.data(), report.size());
+        sys::write_text(sys::standard_error(), report.data(), report.size());
     }
     listing.put(message);
     listing.put('\n');
@@ -168,7 +168,7 @@ void run_pass(bool announce) {
         state.source_index = i;
         const char *name = state.arg_list[i];
         source_record &noted = state.sources[static_cast<std::size_t>(i)];
-        platform::file_identity opened;
+        sys::file_identity opened;
         if (!open_source(name, opened)) {
             if (state.pass_number == 2) source_changed();
             if (state.gnu_form) {
@@ -183,7 +183,7 @@ void run_pass(bool announce) {
         }
         if (state.pass_number == 1)
             noted.identity = opened;
-        else if (!platform::same_file_state(opened, noted.identity))
+        else if (!sys::same_file_state(opened, noted.identity))
             source_changed();
         if (announce) {
             listing.put("\n  Assembling ");
@@ -196,8 +196,8 @@ void run_pass(bool announce) {
         if (state.pass_number == 1) {
             noted.lines = state.file_line;
         } else {
-            platform::file_identity closing;
-            if (!identify_source(closing) || !platform::same_file_state(closing, noted.identity) ||
+            sys::file_identity closing;
+            if (!identify_source(closing) || !sys::same_file_state(closing, noted.identity) ||
                 state.file_line != noted.lines)
                 source_changed();
         }
@@ -210,12 +210,12 @@ void run_pass(bool announce) {
 void reset_state() {
     release_symbols();
     state.object.discard();
-    if (state.fwd_handle != platform::no_file) platform::close_file(state.fwd_handle);
+    if (state.fwd_handle != sys::no_file) sys::close_file(state.fwd_handle);
     close_source();
     state.~assembler_state();
     new (&state) assembler_state();
-    listing.attach_standard(platform::standard_output());
-    gnu_stream.attach_standard(platform::standard_error());
+    listing.attach_standard(sys::standard_output());
+    gnu_stream.attach_standard(sys::standard_error());
 }
 
 void print_help() {
@@ -348,8 +348,8 @@ int assemble_main(int argc, char **argv, const char *program_name) {
     // A failed or stopped run leaves no object file of its own.
     discard_object_file();
     close_source();
-    if (state.fwd_handle != platform::no_file) platform::close_file(state.fwd_handle);
-    state.fwd_handle = platform::no_file;
+    if (state.fwd_handle != sys::no_file) sys::close_file(state.fwd_handle);
+    state.fwd_handle = sys::no_file;
     return status;
 }
 

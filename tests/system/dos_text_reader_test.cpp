@@ -2,6 +2,7 @@
 // whether it was cut short, with both programs' limits, at the edges of its
 // read buffer, and across several files read through one reader.
 #include <cstddef>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -165,6 +166,10 @@ std::vector<reader_case> reader_cases() {
          .kept_most = none,
          .lines = {{text(buffer - 2)}, {""}, {"pq"}, {"r"}}},
     };
+}
+
+void PrintTo(const reader_case &c, std::ostream *out) {
+    *out << c.name;
 }
 
 class DosTextReader : public testing::TestWithParam<reader_case> {};

@@ -2,7 +2,8 @@
 #pragma once
 
 #include "convert.h"
-#include "platform.h"
+#include "dos_text_reader.h"
+#include "system.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -64,28 +65,20 @@ struct converter_state {
     std::uint16_t first_block = 1;
 
     // Every input of the run, sorted: no image may take the place of one.
-    std::vector<platform::file_identity> inputs;
+    std::vector<sys::file_identity> inputs;
 
-    // The current input, read through in_buf.
-    platform::file_handle srec_file = platform::no_file;
+    // The current input, read line by line through input.
+    sys::file_handle srec_file = sys::no_file;
     const char *srec_name = nullptr;
-    std::vector<unsigned char> in_buf;
-    std::size_t in_pos = 0;
-    std::size_t in_len = 0;
-    bool in_ended = false; // end of file or Ctrl-Z
-    // Where the next CR, NUL and Ctrl-Z of in_buf stand, in_len when there is
-    // none; a place before in_pos is out of date.
-    std::size_t next_cr = 0, next_nul = 0, next_sub = 0;
+    sys::dos_text_reader input{sys::dos_text_reader::no_limit};
     unsigned long line_number = 0;
-    // The current line without its line end: in place in in_buf when it is
-    // plain text, or gathered in line_buf.
+    // The current line without its line end, as input gives it.
     std::string_view line;
-    std::string line_buf;
     node_arena arena;
 
     // The current image, written through out_buf to a temporary that takes
     // the image's name only when its input has ended normally; or to the sink.
-    platform::file_handle image_file = platform::no_file;
+    sys::file_handle image_file = sys::no_file;
     std::string image_name;
     image_sink sink = nullptr;
     std::vector<unsigned char> out_buf;

@@ -27,7 +27,7 @@ void get_main_file_name(const char *source, std::string &dest) {
         std::printf("get_main_file_name: Error: No filename.\n");
         return;
     }
-    const char *own = source + platform::folder_length(source);
+    const char *own = source + sys::folder_length(source);
     std::size_t kept = std::strcspn(own, ".");
     if (kept == 0) {
         dest = source;
@@ -107,9 +107,9 @@ int convert_main(int argc, char **argv) {
         return 0;
     }
     for (int i = 1; i < argc; ++i) {
-        platform::file_identity input;
+        sys::file_identity input;
         bool folder = false;
-        if (platform::identify(argv[i], input, folder)) state.inputs.push_back(input);
+        if (sys::identify(argv[i], input, folder)) state.inputs.push_back(input);
     }
     std::sort(state.inputs.begin(), state.inputs.end());
     int file_count = argc - 1;

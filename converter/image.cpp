@@ -13,7 +13,8 @@ namespace {
 bool flush_image() {
     const unsigned char *bytes = state.out_buf.data();
     bool written = state.sink ? state.sink(bytes, state.out_len)
-                              : platform::write_all(state.image_file, bytes, state.out_len);
+                              : sys::write_all(state.image_file, bytes, state.out_len,
+                                               sys::empty_write::errno_unchanged);
     if (!written) return false;
     state.out_len = 0;
     return true;
@@ -78,13 +79,16 @@ std::uint64_t put_hex(const block_node *node) {
 bool open_image(const std::string &name) {
     // Never in the place of an input of the run, whatever the link, nor of a
     // folder, which the finished image could not replace.
-    platform::file_identity there;
+    sys::file_identity there;
     bool folder = false;
-    if (platform::identify(name.c_str(), there, folder) &&
+    if (sys::identify(name.c_str(), there, folder) &&
         (folder || std::binary_search(state.inputs.begin(), state.inputs.end(), there)))
         return false;
-    platform::file_handle file = platform::create_temporary(name);
-    if (file == platform::no_file) return false;
+    // Hidden, and with neither ".s19" nor ".bin" in it, so that no pattern
+    // for inputs or images picks it up.
+    sys::file_handle file =
+        sys::create_temporary(name, ".srec-bin-", sys::temporary_naming::random);
+    if (file == sys::no_file) return false;
     state.image_file = file;
     state.image_name = name;
     state.out_buf.resize(io_buffer_size);
@@ -94,10 +98,10 @@ bool open_image(const std::string &name) {
 
 void complete_image() {
     bool flushed = flush_image();
-    bool closed = platform::close_file(state.image_file);
-    state.image_file = platform::no_file;
+    bool closed = sys::close_file(state.image_file);
+    state.image_file = sys::no_file;
     if (!flushed || !closed) put_hex_failed();
-    if (!platform::rename_temporary(state.image_name)) {
+    if (!sys::rename_temporary(state.image_name)) {
         int error = errno;
         std::printf("Unable to rename temporary file to %s\n", state.image_name.c_str());
         report_system_error("rename", error);
@@ -106,9 +110,9 @@ void complete_image() {
 }
 
 void abandon_image() {
-    if (state.image_file != platform::no_file) platform::close_file(state.image_file);
-    state.image_file = platform::no_file;
-    platform::remove_temporary();
+    if (state.image_file != sys::no_file) sys::close_file(state.image_file);
+    state.image_file = sys::no_file;
+    sys::remove_temporary();
 }
 
 void write_image(block_node *first) {

@@ -95,7 +95,7 @@ using ref_block = std::unique_ptr<symbol_ref[]>;
 
 // A source as pass 1 opened and read it, for pass 2 to find it unchanged.
 struct source_record {
-    platform::file_identity identity;
+    sys::file_identity identity;
     std::int64_t lines = 0;
 };
 
@@ -184,7 +184,7 @@ struct assembler_state {
     // The forward-reference file (forward_refs.cpp): written in pass 1,
     // read back in pass 2 one record ahead.
     // Private to the run: nothing is left behind.
-    platform::file_handle fwd_handle = platform::no_file;
+    sys::file_handle fwd_handle = sys::no_file;
     out_stream fwd_out;              // pass-1 records, buffered
     std::size_t fwd_in_pos = 0;      // next unread byte of fwd_in
     std::size_t fwd_in_len = 0;      // bytes of fwd_in filled

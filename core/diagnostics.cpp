@@ -6,7 +6,7 @@
 #include <string>
 
 #include "assembler.h"
-#include "platform.h"
+#include "system.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ void report_line(line_kind kind, const char *message) {
 } // namespace
 
 void start_diagnostics() {
-    gnu_stream.attach_standard(platform::standard_error());
+    gnu_stream.attach_standard(sys::standard_error());
 }
 
 void flush_diagnostics() {
@@ -156,7 +156,7 @@ void report_fatal(const char *message, int error_number) {
     listing.flush();
     if (error_number != 0) {
         std::string report = std::string("fatal:  perror: ") + std::strerror(error_number) + "\n";
-        platform::write_text(platform::standard_error(), report.data(), report.size());
+        sys::write_text(sys::standard_error(), report.data(), report.size());
     }
     listing.put(message);
     listing.put('\n');

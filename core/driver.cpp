@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "assembler.h"
-#include "platform.h"
+#include "system.h"
 
 assembler_state state;
 out_stream listing;
@@ -102,7 +102,7 @@ void run_pass(bool announce) {
         state.source_index = i;
         const char *name = state.arg_list[i];
         source_record &noted = state.sources[static_cast<std::size_t>(i)];
-        platform::file_identity opened;
+        sys::file_identity opened;
         if (!open_source(name, opened)) {
             if (state.pass_number == 2) source_changed();
             diag_unopened_source(name);
@@ -110,7 +110,7 @@ void run_pass(bool announce) {
         }
         if (state.pass_number == 1)
             noted.identity = opened;
-        else if (!platform::same_file_state(opened, noted.identity))
+        else if (!sys::same_file_state(opened, noted.identity))
             source_changed();
         if (announce) {
             listing.put("\n  Assembling ");
@@ -123,8 +123,8 @@ void run_pass(bool announce) {
         if (state.pass_number == 1) {
             noted.lines = state.file_line;
         } else {
-            platform::file_identity closing;
-            if (!identify_source(closing) || !platform::same_file_state(closing, noted.identity) ||
+            sys::file_identity closing;
+            if (!identify_source(closing) || !sys::same_file_state(closing, noted.identity) ||
                 state.file_line != noted.lines)
                 source_changed();
         }
@@ -137,11 +137,11 @@ void run_pass(bool announce) {
 void reset_state() {
     release_symbols();
     state.object.discard();
-    if (state.fwd_handle != platform::no_file) platform::close_file(state.fwd_handle);
+    if (state.fwd_handle != sys::no_file) sys::close_file(state.fwd_handle);
     close_source();
     state.~assembler_state();
     new (&state) assembler_state();
-    listing.attach_standard(platform::standard_output());
+    listing.attach_standard(sys::standard_output());
     start_diagnostics();
 }
 
@@ -275,7 +275,7 @@ int assemble_main(int argc, char **argv, const char *program_name) {
     // A failed or stopped run leaves no object file of its own.
     discard_object_file();
     close_source();
-    if (state.fwd_handle != platform::no_file) platform::close_file(state.fwd_handle);
-    state.fwd_handle = platform::no_file;
+    if (state.fwd_handle != sys::no_file) sys::close_file(state.fwd_handle);
+    state.fwd_handle = sys::no_file;
     return status;
 }

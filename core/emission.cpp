@@ -5,7 +5,7 @@
 #include <string>
 
 #include "assembler.h"
-#include "platform.h"
+#include "system.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ namespace {
 // its own name is cut at the first '.', unless it starts with one.
 void build_object_name() {
     std::string arg = state.arg_list[1];
-    std::size_t own = platform::folder_length(arg);
+    std::size_t own = sys::folder_length(arg);
     std::string stem = arg.substr(own);
     if (stem.empty()) diag_fatal("Can't create object file");
     if (stem[0] != '.') stem = stem.substr(0, stem.find('.'));
@@ -28,20 +28,23 @@ void build_object_name() {
 // A name that is one of the sources (also through a link) is never touched.
 void create_object_file() {
     const char *name = state.object_name.c_str();
-    platform::file_identity object_id;
+    sys::file_identity object_id;
     bool is_directory = false;
-    if (platform::identify(name, object_id, is_directory)) {
+    if (sys::identify(name, object_id, is_directory)) {
         if (is_directory) diag_fatal("Can't create object file", EISDIR);
         for (int i = 1; i <= state.source_count; ++i) {
-            platform::file_identity source_id;
+            sys::file_identity source_id;
             bool source_is_directory;
-            if (platform::identify(state.arg_list[i], source_id, source_is_directory) &&
-                platform::same_file(source_id, object_id))
+            if (sys::identify(state.arg_list[i], source_id, source_is_directory) &&
+                sys::same_file(source_id, object_id))
                 diag_fatal("Can't create object file", EEXIST);
         }
     }
-    platform::file_handle file = platform::create_temporary(state.object_name);
-    if (file == platform::no_file) diag_fatal("Can't create object file", errno);
+    // Hidden, and with neither ".s19" nor ".bin" in it, so that no pattern
+    // for sources, objects or images picks it up.
+    sys::file_handle file =
+        sys::create_temporary(state.object_name, ".asm-", sys::temporary_naming::numbered);
+    if (file == sys::no_file) diag_fatal("Can't create object file", errno);
     state.object.attach(file);
 }
 
@@ -105,11 +108,10 @@ void write_end_record() {
         diag_fatal("Error writing object file", state.object.error());
     }
     // A failed rename leaves the temporary to discard_object_file.
-    if (!platform::rename_temporary(state.object_name))
-        diag_fatal("Error writing object file", errno);
+    if (!sys::rename_temporary(state.object_name)) diag_fatal("Error writing object file", errno);
 }
 
 void discard_object_file() {
     state.object.discard();
-    platform::remove_temporary();
+    sys::remove_temporary();
 }

@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "assembler.h"
-#include "platform.h"
+#include "system.h"
 
 namespace {
 
@@ -31,8 +31,7 @@ int get_u32(std::uint32_t &v) {
     unsigned char bytes[4];
     for (unsigned char &b : bytes) {
         if (state.fwd_in_pos == state.fwd_in_len) {
-            std::ptrdiff_t n =
-                platform::read_some(state.fwd_handle, state.fwd_in, sizeof state.fwd_in);
+            std::ptrdiff_t n = sys::read_some(state.fwd_handle, state.fwd_in, sizeof state.fwd_in);
             if (n < 0) return -1;
             if (n == 0) return 0;
             state.fwd_in_pos = 0;
@@ -68,8 +67,8 @@ void load_record(const char *first_failure, const char *second_failure) {
 } // namespace
 
 void open_fwd_file() {
-    platform::file_handle file = platform::create_private_file();
-    if (file == platform::no_file) diag_fatal("Can't create temp file", errno);
+    sys::file_handle file = sys::create_private_file();
+    if (file == sys::no_file) diag_fatal("Can't create temp file", errno);
     state.fwd_handle = file;
     state.fwd_out.attach(file);
 }
@@ -88,9 +87,8 @@ void rewind_fwd_file() {
     state.fwd_next_line = 0;
     if (!state.fwd_out.flush())
         diag_fatal("Unable4 to write to forward ref file", state.fwd_out.error());
-    state.fwd_out.attach(platform::no_file);
-    if (!platform::rewind_file(state.fwd_handle))
-        diag_fatal("Unable1 to read forward ref file", errno);
+    state.fwd_out.attach(sys::no_file);
+    if (!sys::rewind_file(state.fwd_handle)) diag_fatal("Unable1 to read forward ref file", errno);
     state.fwd_in_pos = state.fwd_in_len = 0;
     load_record("Unable2 to read forward ref file", "Unable3 to read forward ref file");
 }
@@ -106,7 +104,7 @@ bool take_due_fwd_ref() {
 }
 
 void remove_fwd_file() {
-    state.fwd_out.attach(platform::no_file);
-    if (state.fwd_handle != platform::no_file) platform::close_file(state.fwd_handle);
-    state.fwd_handle = platform::no_file;
+    state.fwd_out.attach(sys::no_file);
+    if (state.fwd_handle != sys::no_file) sys::close_file(state.fwd_handle);
+    state.fwd_handle = sys::no_file;
 }

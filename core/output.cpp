@@ -75,7 +75,7 @@ char *format_dec(char *p, std::int64_t value, int min_digits, int width) {
     return p;
 }
 
-void out_stream::attach(platform::file_handle file) {
+void out_stream::attach(sys::file_handle file) {
     file_ = file;
     standard_ = false;
     failed_ = false;
@@ -83,7 +83,7 @@ void out_stream::attach(platform::file_handle file) {
     len_ = 0;
 }
 
-void out_stream::attach_standard(platform::file_handle stream) {
+void out_stream::attach_standard(sys::file_handle stream) {
     attach(stream);
     standard_ = true;
 }
@@ -94,9 +94,9 @@ void out_stream::note_failure() {
 }
 
 bool out_stream::flush() {
-    if (len_ > 0 && file_ != platform::no_file &&
-        !(standard_ ? platform::write_text(file_, buf_, len_)
-                    : platform::write_all(file_, buf_, len_)))
+    if (len_ > 0 && file_ != sys::no_file &&
+        !(standard_ ? sys::write_text(file_, buf_, len_)
+                    : sys::write_all(file_, buf_, len_, sys::empty_write::no_space)))
         note_failure();
     len_ = 0;
     return !failed_;
@@ -104,14 +104,14 @@ bool out_stream::flush() {
 
 bool out_stream::close() {
     flush();
-    if (file_ != platform::no_file && !standard_ && !platform::close_file(file_)) note_failure();
-    file_ = platform::no_file;
+    if (file_ != sys::no_file && !standard_ && !sys::close_file(file_)) note_failure();
+    file_ = sys::no_file;
     return !failed_;
 }
 
 void out_stream::discard() {
-    if (file_ != platform::no_file && !standard_) platform::close_file(file_);
-    file_ = platform::no_file;
+    if (file_ != sys::no_file && !standard_) sys::close_file(file_);
+    file_ = sys::no_file;
     len_ = 0;
 }
 

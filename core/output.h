@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform.h"
+#include "system.h"
 
 // Formatting in place, for text built straight into a stream's buffer; each
 // gives the position after what it wrote.
@@ -23,10 +23,10 @@ class out_stream {
 
     // A file of the run's own: its bytes go out as given, and close()
     // closes it.
-    void attach(platform::file_handle file);
+    void attach(sys::file_handle file);
     // A standard stream: text whose line feeds become the system's line end,
     // never closed here.
-    void attach_standard(platform::file_handle stream);
+    void attach_standard(sys::file_handle stream);
     // Writes what is buffered; false if any write so far has failed.
     bool flush();
     // Flushes and closes; false if any write failed (also at this last flush).
@@ -61,7 +61,7 @@ class out_stream {
   private:
     void note_failure();
 
-    platform::file_handle file_ = platform::no_file;
+    sys::file_handle file_ = sys::no_file;
     bool standard_ = false;
     bool failed_ = false;
     int error_ = 0;

@@ -1,5 +1,5 @@
-// The system services of platform.h on POSIX systems.
-#include "platform.h"
+// The system services of system.h on POSIX systems.
+#include "system.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -11,9 +11,19 @@
 #include <cerrno>
 #include <cstring>
 
-namespace platform {
+namespace sys {
 
 namespace {
+
+file_identity identity_of(const struct stat &info) {
+    file_identity id;
+    id.volume = static_cast<std::uint64_t>(info.st_dev);
+    id.index = static_cast<std::uint64_t>(info.st_ino);
+    id.size = static_cast<std::uint64_t>(info.st_size);
+    id.modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
+                     static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    return id;
+}
 
 // The temporary's name lives in a static buffer, so that a signal handler
 // can remove it with one async-signal-safe call.
@@ -22,8 +32,9 @@ volatile sig_atomic_t temporary_made = 0;
 
 constexpr int stopping_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Holds the stopping signals back while the temporary is made, renamed or
-// removed, so that the handler never sees it half recorded.
+// Holds the stopping signals back while a file is made, renamed or removed,
+// so that the handler never sees the temporary half recorded and no stop
+// leaves the private file with its name.
 class signals_held {
   public:
     signals_held() {
@@ -69,30 +80,53 @@ std::uint64_t next_random() {
     return z ^ z >> 31;
 }
 
+constexpr int random_chars = 10;
+
+// Writes the varying end of the temporary's name, its NUL included, at p.
+void put_temporary_ending(char *p, temporary_naming naming) {
+    if (naming == temporary_naming::numbered) {
+        static unsigned serial = 0;
+        std::string digits = std::to_string(serial++);
+        std::memcpy(p, digits.c_str(), digits.size() + 1);
+        return;
+    }
+    std::uint64_t bits = next_random();
+    for (int i = 0; i < random_chars; ++i, bits /= 36)
+        p[i] = "0123456789abcdefghijklmnopqrstuvwxyz"[bits % 36];
+    p[random_chars] = '\0';
+}
+
 } // namespace
 
 std::size_t folder_length(const std::string &name) {
     return name.find_last_of("/\\") + 1; // 0 without a separator
 }
 
-bool identify(const char *name, file_identity &identity, bool &folder) {
-    struct stat st;
-    if (stat(name, &st) != 0) return false;
-    identity.volume = static_cast<std::uint64_t>(st.st_dev);
-    identity.index = static_cast<std::uint64_t>(st.st_ino);
-    folder = S_ISDIR(st.st_mode);
-    return true;
-}
-
-file_handle open_for_reading(const char *name) {
-    int fd = open(name, O_RDONLY | O_CLOEXEC);
+file_handle open_for_reading(const char *name, readable accepted) {
+    bool regular_only = accepted == readable::regular_files;
+    int fd = open(name, O_RDONLY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0));
     if (fd < 0) return no_file;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    struct stat info;
+    if (fstat(fd, &info) != 0 || (regular_only ? !S_ISREG(info.st_mode) : S_ISDIR(info.st_mode))) {
         close(fd);
         return no_file;
     }
     return fd;
+}
+
+bool identify_open_file(file_handle file, file_identity &identity) {
+    struct stat info;
+    if (fstat(static_cast<int>(file), &info) != 0) return false;
+    identity = identity_of(info);
+    return true;
+}
+
+bool identify(const char *name, file_identity &identity, bool &folder) {
+    struct stat info;
+    if (stat(name, &info) != 0) return false;
+    identity = identity_of(info);
+    folder = S_ISDIR(info.st_mode);
+    return true;
 }
 
 std::ptrdiff_t read_some(file_handle file, void *buffer, std::size_t size) {
@@ -102,29 +136,58 @@ std::ptrdiff_t read_some(file_handle file, void *buffer, std::size_t size) {
     }
 }
 
-bool write_all(file_handle file, const void *bytes, std::size_t size) {
+bool write_all(file_handle file, const void *bytes, std::size_t size, empty_write told_as) {
     const char *p = static_cast<const char *>(bytes);
     while (size > 0) {
         ssize_t n = write(static_cast<int>(file), p, size);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) {
+            if (n == 0 && told_as == empty_write::no_space) errno = ENOSPC;
+            return false;
+        }
         p += n;
         size -= static_cast<std::size_t>(n);
     }
     return true;
 }
 
+bool write_text(file_handle file, const void *text, std::size_t size) {
+    return write_all(file, text, size, empty_write::no_space);
+}
+
+bool rewind_file(file_handle file) {
+    return lseek(static_cast<int>(file), 0, SEEK_SET) == 0;
+}
+
 bool close_file(file_handle file) {
     return close(static_cast<int>(file)) == 0;
 }
 
-file_handle create_temporary(const std::string &name) {
-    // Hidden, and with neither ".s19" nor ".bin" in it, so that no pattern
-    // for inputs or images picks it up.
-    static const char prefix[] = ".srec-bin-";
-    constexpr int random_chars = 10;
+file_handle standard_output() {
+    return STDOUT_FILENO;
+}
+
+file_handle standard_error() {
+    return STDERR_FILENO;
+}
+
+file_handle create_private_file() {
+    // The file loses its name at once, so only the open handle keeps it.
+    signals_held held;
+    char name[] = "Fwd_refsXXXXXX";
+    int fd = mkstemp(name);
+    if (fd >= 0) unlink(name);
+    return fd;
+}
+
+file_handle create_temporary(const std::string &name, const char *prefix, temporary_naming naming) {
+    bool numbered = naming == temporary_naming::numbered;
     std::size_t folder = name.rfind('/') + 1; // 0 without a '/'
-    if (folder + sizeof prefix + random_chars > sizeof temporary_name) {
+    std::string stem = prefix;
+    if (numbered) stem += std::to_string(getpid()) + "-";
+    // Room for the longest ending and the terminating NUL.
+    std::size_t ending_room = numbered ? 12 : random_chars + 1;
+    if (folder + stem.size() + ending_room > sizeof temporary_name) {
         errno = ENAMETOOLONG;
         return no_file;
     }
@@ -132,13 +195,11 @@ file_handle create_temporary(const std::string &name) {
     char *p = temporary_name;
     std::memcpy(p, name.data(), folder);
     p += folder;
-    std::memcpy(p, prefix, sizeof prefix - 1);
-    p += sizeof prefix - 1;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::uint64_t bits = next_random();
-        for (int i = 0; i < random_chars; ++i, bits /= 36)
-            p[i] = "0123456789abcdefghijklmnopqrstuvwxyz"[bits % 36];
-        p[random_chars] = '\0';
+    std::memcpy(p, stem.data(), stem.size());
+    p += stem.size();
+    int attempts = numbered ? 1000 : 100;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        put_temporary_ending(p, naming);
         // 0666: the umask then gives it the permissions of any new file.
         int fd = open(temporary_name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
@@ -165,6 +226,8 @@ void remove_temporary() {
 
 bool set_up_process() {
     signal(SIGPIPE, SIG_IGN);
+    // Past a file size limit a write fails and the run stops cleanly,
+    // instead of the signal ending it with the temporary left behind.
     signal(SIGXFSZ, SIG_IGN);
     for (int fd = 0; fd <= 2; ++fd)
         if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", O_RDWR) != fd) return false;
@@ -184,4 +247,4 @@ bool set_up_process() {
     return true;
 }
 
-} // namespace platform
+} // namespace sys

@@ -1,14 +1,15 @@
-// The few system services the assemblers use: files by name and by handle,
-// the temporary the object is written to, and the process's standard streams
-// and signals. Nothing else in the core knows the system: each system has its
-// own platform_*.cpp (POSIX, Windows).
+// The few system services the three programs use: files by name and by
+// handle, the hidden temporary an output is written to, the private scratch
+// file, and the process's standard streams and signals. Nothing outside this
+// folder knows the system: each system has its own system_*.cpp (POSIX,
+// Windows).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-namespace platform {
+namespace sys {
 
 // An open file; no_file where none could be opened.
 using file_handle = std::intptr_t;
@@ -30,15 +31,29 @@ inline bool same_file(const file_identity &a, const file_identity &b) {
 inline bool same_file_state(const file_identity &a, const file_identity &b) {
     return same_file(a, b) && a.size == b.size && a.modified_ns == b.modified_ns;
 }
+// Orders files as same_file tells them apart, so a sorted list of them can be
+// searched.
+inline bool operator<(const file_identity &a, const file_identity &b) {
+    return a.volume != b.volume ? a.volume < b.volume : a.index < b.index;
+}
 
 // The length of the folder part of name, up to and including its last '/' or
 // '\' (or, on Windows, a drive's "C:"); the file's own name follows it.
 std::size_t folder_length(const std::string &name);
 
-// An existing regular file opened for reading without ever blocking (a FIFO
-// with no writer must not hang the run), and its identity; no_file when the
-// name cannot be opened or names anything else.
-file_handle open_for_reading(const char *name, file_identity &identity);
+// What open_for_reading accepts.
+enum class readable {
+    // A file on a disk only, opened without ever blocking: a FIFO with no
+    // writer must not hang the run.
+    regular_files,
+    // Anything the system opens for reading (a FIFO waits for its writer)
+    // but a folder.
+    all_but_folders,
+};
+
+// An existing file opened for reading; no_file when the name cannot be
+// opened or names what is not accepted.
+file_handle open_for_reading(const char *name, readable accepted);
 
 // The identity of an open file; false when the system cannot tell.
 bool identify_open_file(file_handle file, file_identity &identity);
@@ -50,11 +65,18 @@ bool identify(const char *name, file_identity &identity, bool &folder);
 // The number of bytes read, 0 at the end, -1 on a read error with errno set.
 std::ptrdiff_t read_some(file_handle file, void *buffer, std::size_t size);
 
-// All of the bytes or false, with errno telling why.
-bool write_all(file_handle file, const void *bytes, std::size_t size);
+// What errno says after a write that the system took without writing a byte.
+// On Windows it is always ENOSPC.
+enum class empty_write {
+    no_space,        // ENOSPC
+    errno_unchanged, // whatever errno held before
+};
 
-// Text for a person, as write_all, except that each line feed goes out as the
-// system's line end (CR LF on Windows).
+// All of the bytes or false, with errno telling why.
+bool write_all(file_handle file, const void *bytes, std::size_t size, empty_write told_as);
+
+// Text for a person, as write_all with empty_write::no_space, except that
+// each line feed goes out as the system's line end (CR LF on Windows).
 bool write_text(file_handle file, const void *text, std::size_t size);
 
 bool rewind_file(file_handle file);
@@ -73,12 +95,22 @@ file_handle standard_error();
 // with errno set.
 file_handle create_private_file();
 
+// How the temporary's own name goes on after its prefix.
+enum class temporary_naming {
+    // The process number and a counter: unique among the runs of a machine,
+    // the counter stepping past files that an ended run of the same number
+    // left.
+    numbered,
+    // Ten random letters and digits, drawn again on a clash.
+    random,
+};
+
 // A new, empty file made for writing in the folder of name, under a hidden
-// name of its own that is sure not to exist yet, with the permissions of any
-// newly created file. There is at most one such temporary at a time; until it
-// is renamed or removed, a stop by a signal removes it (set_up_process).
-// no_file on a failure, with errno set.
-file_handle create_temporary(const std::string &name);
+// name of its own that begins with prefix and is sure not to exist yet, with
+// the permissions of any newly created file. There is at most one such
+// temporary at a time; until it is renamed or removed, a stop by a signal
+// removes it (set_up_process). no_file on a failure, with errno set.
+file_handle create_temporary(const std::string &name, const char *prefix, temporary_naming naming);
 
 // Puts the (closed) temporary in the place of name, replacing what is there,
 // a link included, without following it; false with errno telling why.
@@ -88,10 +120,10 @@ bool rename_temporary(const std::string &name);
 void remove_temporary();
 
 // Called first in main: no standard stream is left closed (a closed one would
-// hand its number to the first file opened), a closed listing pipe or the
-// file-size limit is a failed write rather than death, and an interrupt,
-// termination or hang-up removes the temporary before it stops the program as
-// usual. False when the standard streams cannot be made safe.
+// hand its number to the first file opened), a closed pipe or the file-size
+// limit is a failed write rather than death, and an interrupt, termination or
+// hang-up removes the temporary before it stops the program as usual. False
+// when the standard streams cannot be made safe.
 bool set_up_process();
 
-} // namespace platform
+} // namespace sys

@@ -1,7 +1,7 @@
-// The system services of platform.h on Windows. File names are UTF-8: the
-// program's manifest makes it the active code page, so the narrow calls
+// The system services of system.h on Windows. File names are UTF-8: the
+// programs' manifest makes it the active code page, so the narrow calls
 // take any name.
-#include "platform.h"
+#include "system.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace platform {
+namespace sys {
 
 namespace {
 
@@ -54,6 +54,22 @@ file_handle file_of(HANDLE handle) {
     return reinterpret_cast<file_handle>(handle);
 }
 
+// Between 1601, where the system's file times start, and 1970, in its
+// 100-nanosecond steps; nanoseconds since 1601 would not fit in 64 bits.
+constexpr std::int64_t ticks_before_1970 = 116444736000000000;
+
+file_identity identity_of(const BY_HANDLE_FILE_INFORMATION &info) {
+    file_identity id;
+    id.volume = info.dwVolumeSerialNumber;
+    id.index = static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+    id.size = static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+    std::int64_t ticks = static_cast<std::int64_t>(
+        static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32 |
+        info.ftLastWriteTime.dwLowDateTime);
+    id.modified_ns = (ticks - ticks_before_1970) * 100;
+    return id;
+}
+
 // The largest piece one ReadFile or WriteFile call takes.
 DWORD piece(std::size_t size) {
     constexpr std::size_t most = 1u << 30;
@@ -74,6 +90,12 @@ class temporary_held {
     temporary_held &operator=(const temporary_held &) = delete;
 };
 
+// start, the process number and a counter (temporary_naming::numbered).
+std::string numbered_name(const std::string &start) {
+    static unsigned serial = 0;
+    return start + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(serial++);
+}
+
 // Different in every process and every call; a clash is still possible, and
 // the exclusive creation then asks for another name.
 std::uint64_t next_random() {
@@ -90,7 +112,16 @@ std::uint64_t next_random() {
     return z ^ z >> 31;
 }
 
-// The console's code page before the program set UTF-8, 0 when unchanged.
+// start and ten random letters and digits (temporary_naming::random).
+std::string random_name(const std::string &start) {
+    std::string name = start;
+    std::uint64_t bits = next_random();
+    for (int i = 0; i < 10; ++i, bits /= 36)
+        name += "0123456789abcdefghijklmnopqrstuvwxyz"[bits % 36];
+    return name;
+}
+
+// The console's code page before the programs set UTF-8, 0 when unchanged.
 UINT console_code_page = 0;
 
 void restore_console() {
@@ -119,10 +150,36 @@ bool is_console(DWORD which) {
 
 std::size_t folder_length(const std::string &name) {
     std::size_t end = name.find_last_of("/\\") + 1; // 0 without a separator
-    // "C:prog.s19" names prog.s19 in drive C's current folder.
+    // "C:prog.asm" names prog.asm in drive C's current folder.
     bool drive = name.size() >= 2 && name[1] == ':' &&
                  ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
     return end == 0 && drive ? 2 : end;
+}
+
+file_handle open_for_reading(const char *name, readable accepted) {
+    // Others may go on writing, renaming or removing the file: a reader that
+    // must see it unchanged checks its identity. A folder cannot be opened
+    // this way at all.
+    HANDLE h =
+        CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return no_file;
+    if (accepted == readable::all_but_folders) return file_of(h);
+    // Only a file on a disk: never a console, a pipe or a device.
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        CloseHandle(h);
+        return no_file;
+    }
+    return file_of(h);
+}
+
+bool identify_open_file(file_handle file, file_identity &identity) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle_of(file), &info)) return false;
+    identity = identity_of(info);
+    return true;
 }
 
 bool identify(const char *name, file_identity &identity, bool &folder) {
@@ -136,19 +193,9 @@ bool identify(const char *name, file_identity &identity, bool &folder) {
     bool known = GetFileInformationByHandle(h, &info) != 0;
     CloseHandle(h);
     if (!known) return false;
-    identity.volume = info.dwVolumeSerialNumber;
-    identity.index = static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+    identity = identity_of(info);
     folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     return true;
-}
-
-file_handle open_for_reading(const char *name) {
-    // A folder cannot be opened this way at all.
-    HANDLE h =
-        CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return no_file;
-    return file_of(h);
 }
 
 std::ptrdiff_t read_some(file_handle file, void *buffer, std::size_t size) {
@@ -161,7 +208,8 @@ std::ptrdiff_t read_some(file_handle file, void *buffer, std::size_t size) {
     return -1;
 }
 
-bool write_all(file_handle file, const void *bytes, std::size_t size) {
+// A write of nothing is a full disk here, whatever the caller asks.
+bool write_all(file_handle file, const void *bytes, std::size_t size, empty_write) {
     const char *p = static_cast<const char *>(bytes);
     while (size > 0) {
         DWORD put = 0;
@@ -179,38 +227,76 @@ bool write_all(file_handle file, const void *bytes, std::size_t size) {
     return true;
 }
 
+bool write_text(file_handle file, const void *text, std::size_t size) {
+    const char *p = static_cast<const char *>(text);
+    const char *end = p + size;
+    char lines[1 << 13];
+    while (p < end) {
+        std::size_t n = 0;
+        // Room for two bytes is left at every step: a line feed takes them.
+        while (p < end && n < sizeof lines - 1) {
+            if (*p == '\n') lines[n++] = '\r';
+            lines[n++] = *p++;
+        }
+        if (!write_all(file, lines, n, empty_write::no_space)) return false;
+    }
+    return true;
+}
+
+bool rewind_file(file_handle file) {
+    LARGE_INTEGER start{};
+    if (SetFilePointerEx(handle_of(file), start, nullptr, FILE_BEGIN)) return true;
+    note_system_error();
+    return false;
+}
+
 bool close_file(file_handle file) {
     if (CloseHandle(handle_of(file))) return true;
     note_system_error();
     return false;
 }
 
-file_handle create_temporary(const std::string &name) {
-    // Hidden, and with neither ".s19" nor ".bin" in it, so that no pattern
-    // for inputs or images picks it up.
-    static const char prefix[] = ".srec-bin-";
-    constexpr int random_chars = 10;
-    std::size_t folder = folder_length(name);
-    if (folder + sizeof prefix + random_chars > sizeof temporary_name) {
-        errno = ENAMETOOLONG;
-        return no_file;
+file_handle standard_output() {
+    return file_of(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+file_handle standard_error() {
+    return file_of(GetStdHandle(STD_ERROR_HANDLE));
+}
+
+file_handle create_private_file() {
+    // Opened by no one else, hidden, and deleted by the system when the
+    // handle closes, which the end of the process does however it ends.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::string name = numbered_name(".asm-refs-");
+        HANDLE h = CreateFileA(
+            name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (h != INVALID_HANDLE_VALUE) return file_of(h);
+        if (GetLastError() != ERROR_FILE_EXISTS) break;
     }
+    note_system_error();
+    return no_file;
+}
+
+file_handle create_temporary(const std::string &name, const char *prefix, temporary_naming naming) {
+    bool numbered = naming == temporary_naming::numbered;
+    std::string start = name.substr(0, folder_length(name)) + prefix;
     temporary_held held;
-    char *p = temporary_name;
-    std::memcpy(p, name.data(), folder);
-    p += folder;
-    std::memcpy(p, prefix, sizeof prefix - 1);
-    p += sizeof prefix - 1;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::uint64_t bits = next_random();
-        for (int i = 0; i < random_chars; ++i, bits /= 36)
-            p[i] = "0123456789abcdefghijklmnopqrstuvwxyz"[bits % 36];
-        p[random_chars] = '\0';
+    int attempts = numbered ? 1000 : 100;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        std::string temporary = numbered ? numbered_name(start) : random_name(start);
+        if (temporary.size() >= sizeof temporary_name) {
+            errno = ENAMETOOLONG;
+            return no_file;
+        }
         // Others may read it; the stop handler may delete it while it is
         // open. Its permissions are those the folder gives any new file.
-        HANDLE h = CreateFileA(temporary_name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h =
+            CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
+            std::memcpy(temporary_name, temporary.c_str(), temporary.size() + 1);
             temporary_made = true;
             return file_of(h);
         }
@@ -243,7 +329,7 @@ bool set_up_process() {
     // closed pipe is a failed write: nothing to guard against. A drive
     // without a disk is an error, never a dialog box that waits for a user.
     SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    // The messages are UTF-8, like the file names in them.
+    // The messages and the listing are UTF-8, like the file names in them.
     if ((is_console(STD_OUTPUT_HANDLE) || is_console(STD_ERROR_HANDLE)) &&
         GetConsoleOutputCP() != CP_UTF8) {
         console_code_page = GetConsoleOutputCP();
@@ -258,4 +344,4 @@ bool set_up_process() {
     return true;
 }
 
-} // namespace platform
+} // namespace sys

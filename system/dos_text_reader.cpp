@@ -1,0 +1,147 @@
+// The DOS-text line reader. Nearly every line lies whole in the buffer, plain
+// text but for the CR of a CR LF, and is taken in place; only the others are
+// gathered byte stretch by byte stretch.
+#include "dos_text_reader.h"
+
+#include <cstring>
+
+namespace sys {
+
+namespace {
+
+constexpr char ctrl_z = 0x1A;
+
+} // namespace
+
+dos_text_reader::dos_text_reader(std::size_t kept_most)
+    : kept_most_(kept_most), buf_(new char[buffer_size + slack]()) {}
+
+void dos_text_reader::start(file_handle file) {
+    file_ = file;
+    pos_ = len_ = 0;
+    next_cr_ = next_nul_ = next_sub_ = next_special_ = 0;
+    at_end_ = false;
+    text_ = {};
+    cut_short_ = false;
+}
+
+std::size_t dos_text_reader::find_in_buffer(char c, std::size_t from) const {
+    const void *hit = std::memchr(buf_.get() + from, c, len_ - from);
+    return hit != nullptr ? static_cast<std::size_t>(static_cast<const char *>(hit) - buf_.get())
+                          : len_;
+}
+
+// Refills the buffer once it is used up and finds its first CR, NUL and 0x1A,
+// each in one sweep; false on a read error.
+bool dos_text_reader::refill() {
+    std::ptrdiff_t n = read_some(file_, buf_.get(), buffer_size);
+    if (n < 0) {
+        at_end_ = true;
+        return false;
+    }
+    pos_ = 0;
+    len_ = static_cast<std::size_t>(n);
+    if (n == 0) at_end_ = true;
+    next_cr_ = find_in_buffer('\r', 0);
+    next_nul_ = find_in_buffer('\0', 0);
+    next_sub_ = find_in_buffer(ctrl_z, 0);
+    std::size_t first = next_cr_ < next_nul_ ? next_cr_ : next_nul_;
+    next_special_ = first < next_sub_ ? first : next_sub_;
+    return true;
+}
+
+// The first place from the place from on that holds a CR, NUL or 0x1A, or
+// len_. Only the places passed over are looked for again: the CR of each CR
+// LF line, and in plain text nothing.
+std::size_t dos_text_reader::next_special_byte(std::size_t from) {
+    if (next_special_ >= from) return next_special_;
+    if (next_cr_ < from) next_cr_ = find_in_buffer('\r', from);
+    if (next_nul_ < from) next_nul_ = find_in_buffer('\0', from);
+    if (next_sub_ < from) next_sub_ = find_in_buffer(ctrl_z, from);
+    std::size_t first = next_cr_ < next_nul_ ? next_cr_ : next_nul_;
+    next_special_ = first < next_sub_ ? first : next_sub_;
+    return next_special_;
+}
+
+dos_text_reader::outcome dos_text_reader::next_line() {
+    if (!at_end_ && pos_ < len_) {
+        const char *p = buf_.get() + pos_;
+        const char *lf = static_cast<const char *>(std::memchr(p, '\n', len_ - pos_));
+        if (lf != nullptr) {
+            const char *text_end = lf > p && lf[-1] == '\r' ? lf - 1 : lf;
+            std::size_t size = static_cast<std::size_t>(text_end - p);
+            if (size <= kept_most_ && buf_.get() + next_special_byte(pos_) >= text_end) {
+                text_ = std::string_view(p, size);
+                cut_short_ = false;
+                pos_ = static_cast<std::size_t>(lf + 1 - buf_.get());
+                return outcome::line;
+            }
+        }
+    }
+    return gather_line();
+}
+
+// Keeps what room is left of text's size bytes, with slack behind them.
+void dos_text_reader::keep(const char *text, std::size_t size) {
+    std::size_t room = kept_most_ - gathered_len_;
+    std::size_t kept = size < room ? size : room;
+    std::size_t needed = gathered_len_ + kept + slack;
+    if (needed > gathered_.size())
+        gathered_.resize(needed > 2 * gathered_.size() ? needed : 2 * gathered_.size());
+    std::memcpy(gathered_.data() + gathered_len_, text, kept);
+    gathered_len_ += kept;
+}
+
+// A line with a CR, NUL or 0x1A inside it, one that goes on past the buffer
+// or one longer than a line keeps.
+dos_text_reader::outcome dos_text_reader::gather_line() {
+    gathered_len_ = 0;
+    bool got = false;
+    bool text_ended = false; // by a NUL
+    // Characters of the physical line, CR bytes not counted.
+    std::size_t length = 0;
+    while (!at_end_) {
+        if (pos_ == len_) {
+            if (!refill()) return outcome::read_error;
+            if (at_end_) break;
+        }
+        const char *buf = buf_.get();
+        const char *p = buf + pos_;
+        const char *lf = static_cast<const char *>(std::memchr(p, '\n', len_ - pos_));
+        const char *stop = lf != nullptr ? lf : buf + len_;
+        // Plain stretches are taken whole; only CR, NUL and 0x1A need a look.
+        while (p < stop) {
+            const char *q = buf + next_special_byte(static_cast<std::size_t>(p - buf));
+            if (q > stop) q = stop;
+            std::size_t size = static_cast<std::size_t>(q - p);
+            if (size > 0) {
+                got = true;
+                length += size;
+                if (!text_ended) keep(p, size);
+            }
+            if (q == stop) break;
+            if (*q == ctrl_z) {
+                at_end_ = true;
+                break;
+            }
+            if (*q == '\0') {
+                got = true;
+                ++length;
+                text_ended = true;
+            }
+            p = q + 1;
+        }
+        if (at_end_) break;
+        if (lf != nullptr) {
+            pos_ = static_cast<std::size_t>(lf + 1 - buf);
+            got = true;
+            break;
+        }
+        pos_ = len_;
+    }
+    cut_short_ = length > kept_most_;
+    text_ = std::string_view(gathered_.data(), gathered_len_);
+    return got ? outcome::line : outcome::end;
+}
+
+} // namespace sys

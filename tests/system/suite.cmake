@@ -1,0 +1,4 @@
+# The system library in process: the DOS-text line reader that the
+# assemblers and srec-bin share.
+add_suite(system_unit ${CMAKE_CURRENT_LIST_DIR}/dos_text_reader_test.cpp)
+target_link_libraries(system_unit PRIVATE system_layer)

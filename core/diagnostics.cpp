@@ -121,9 +121,11 @@ void diag_note(const char *message) {
     report_line(line_kind::note, message);
 }
 
-void diag_unopened_source(const char *name) {
+void diag_unopened_source(const char *name, int system_error) {
     if (state.gnu_form) {
-        put_gnu_line(std::string(state.program_name) + ": error: can't open " + name + '\n');
+        const char *reason = system_error != 0 ? std::strerror(system_error) : "not a regular file";
+        put_gnu_line(std::string(state.program_name) + ": error: can't open " + name + ": " +
+                     reason + '\n');
     } else {
         listing.put("as: can't open ");
         listing.put(name);

@@ -18,7 +18,8 @@ void diag_warning(const char *message);
 void diag_note(const char *message);
 
 // A source that cannot be opened: an error of the run, not of a line.
-void diag_unopened_source(const char *name);
+// system_error: why the system refused it, 0 when it is no regular file.
+void diag_unopened_source(const char *name, int system_error);
 
 // An option word the program does not know stops the run.
 [[noreturn]] void diag_unknown_option(const char *word);

@@ -105,7 +105,7 @@ void run_pass(bool announce) {
         sys::file_identity opened;
         if (!open_source(name, opened)) {
             if (state.pass_number == 2) source_changed();
-            diag_unopened_source(name);
+            diag_unopened_source(name, errno);
             continue;
         }
         if (state.pass_number == 1)
@@ -196,26 +196,36 @@ bool gnu_requested(int first_option, int argc, char **argv) {
     return false;
 }
 
+void print_usage(int argc, char **argv) {
+    // A program started without even its own name still says how to use it.
+    const char *name = argc > 0 && argv[0] != nullptr ? argv[0] : "asm";
+    listing.put("Usage:  ");
+    listing.put(name);
+    listing.put(" [files] [- options]\n");
+    listing.put("Example:  ");
+    listing.put(name);
+    listing.put(" FILE1.ASM FILE2.ASM - nocre nol\n");
+    listing.put("Valid options are:  nol  c  noc  s  nocre  gnu\n\n");
+}
+
 int run(int argc, char **argv) {
     if (argc < 2) {
-        // A program started without even its own name still says how to use it.
-        const char *name = argc > 0 && argv[0] != nullptr ? argv[0] : "asm";
-        listing.put("Usage:  ");
-        listing.put(name);
-        listing.put(" [files] [- options]\n");
-        listing.put("Example:  ");
-        listing.put(name);
-        listing.put(" FILE1.ASM FILE2.ASM - nocre nol\n");
-        listing.put("Valid options are:  nol  c  noc  s  nocre  gnu\n\n");
+        print_usage(argc, argv);
         return exit_usage;
     }
     if (answered_alone(argc, argv)) return 0;
+    // Option words without a source would name the object after themselves
+    // ("-nol.s19").
+    if (argv[1][0] == '-') {
+        print_usage(argc, argv);
+        return exit_usage;
+    }
     state.arg_count = argc;
     state.arg_list = argv;
     int first_option = option_index(argc, argv);
     state.source_count = first_option - 1;
     state.gnu_form = gnu_requested(first_option, argc, argv);
-    state.sources.resize(static_cast<std::size_t>(first_option > 0 ? first_option : 1));
+    state.sources.resize(static_cast<std::size_t>(first_option));
     init_pass1();
 
     state.listing_on = true;

@@ -9,10 +9,12 @@
 static_assert(src_line_size - 1 == 511, "source_reader keeps what src_line holds");
 
 bool open_source(const char *name, sys::file_identity &identity) {
-    sys::file_handle file = sys::open_for_reading(name, sys::readable::regular_files);
+    sys::file_handle file = sys::open_for_reading(name);
     if (file == sys::no_file) return false;
     if (!sys::identify_open_file(file, identity)) {
+        int error = errno;
         sys::close_file(file);
+        errno = error;
         return false;
     }
     source_reader &r = state.source;

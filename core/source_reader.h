@@ -13,7 +13,8 @@ struct source_reader {
     bool line_too_long = false;
 };
 
-// False when the name cannot be opened or is not a regular file.
+// False when the name cannot be opened, with errno telling why, or is not a
+// regular file (errno EISDIR for a folder, 0 for anything else).
 bool open_source(const char *name, sys::file_identity &identity);
 // The open source as it is now; false when the system cannot tell.
 bool identify_source(sys::file_identity &identity);

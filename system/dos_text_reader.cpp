@@ -21,6 +21,7 @@ void dos_text_reader::start(file_handle file) {
     pos_ = len_ = 0;
     next_cr_ = next_nul_ = next_sub_ = next_special_ = 0;
     at_end_ = false;
+    at_file_start_ = true;
     text_ = {};
     cut_short_ = false;
 }
@@ -34,6 +35,7 @@ std::size_t dos_text_reader::find_in_buffer(char c, std::size_t from) const {
 // Refills the buffer once it is used up and finds its first CR, NUL and 0x1A,
 // each in one sweep; false on a read error.
 bool dos_text_reader::refill() {
+    if (at_file_start_) return skip_byte_order_mark();
     std::ptrdiff_t n = read_some(file_, buf_.get(), buffer_size);
     if (n < 0) {
         at_end_ = true;
@@ -42,12 +44,39 @@ bool dos_text_reader::refill() {
     pos_ = 0;
     len_ = static_cast<std::size_t>(n);
     if (n == 0) at_end_ = true;
+    find_special_bytes();
+    return true;
+}
+
+// The first fill of the buffer, read on until it holds the three bytes of a
+// byte-order mark or shows that none is there (a pipe may give fewer).
+bool dos_text_reader::skip_byte_order_mark() {
+    at_file_start_ = false;
+    static constexpr char mark[] = "\xEF\xBB\xBF";
+    constexpr std::size_t mark_size = sizeof mark - 1;
+    len_ = 0;
+    for (;;) {
+        std::ptrdiff_t n = read_some(file_, buf_.get() + len_, buffer_size - len_);
+        if (n < 0) {
+            at_end_ = true;
+            return false;
+        }
+        len_ += static_cast<std::size_t>(n);
+        bool may_be_mark = std::memcmp(buf_.get(), mark, len_ < mark_size ? len_ : mark_size) == 0;
+        if (n == 0 || len_ >= mark_size || !may_be_mark) break;
+    }
+    if (len_ == 0) at_end_ = true;
+    pos_ = len_ >= mark_size && std::memcmp(buf_.get(), mark, mark_size) == 0 ? mark_size : 0;
+    find_special_bytes();
+    return true;
+}
+
+void dos_text_reader::find_special_bytes() {
     next_cr_ = find_in_buffer('\r', 0);
     next_nul_ = find_in_buffer('\0', 0);
     next_sub_ = find_in_buffer(ctrl_z, 0);
     std::size_t first = next_cr_ < next_nul_ ? next_cr_ : next_nul_;
     next_special_ = first < next_sub_ ? first : next_sub_;
-    return true;
 }
 
 // The first place from the place from on that holds a CR, NUL or 0x1A, or

@@ -41,19 +41,11 @@ inline bool operator<(const file_identity &a, const file_identity &b) {
 // '\' (or, on Windows, a drive's "C:"); the file's own name follows it.
 std::size_t folder_length(const std::string &name);
 
-// What open_for_reading accepts.
-enum class readable {
-    // A file on a disk only, opened without ever blocking: a FIFO with no
-    // writer must not hang the run.
-    regular_files,
-    // Anything the system opens for reading (a FIFO waits for its writer)
-    // but a folder.
-    all_but_folders,
-};
-
-// An existing file opened for reading; no_file when the name cannot be
-// opened or names what is not accepted.
-file_handle open_for_reading(const char *name, readable accepted);
+// An existing regular file opened for reading, never blocking in the open
+// (a FIFO with no writer must not hang the run); no_file when the name
+// cannot be opened, with errno telling why, or names something else: errno
+// is then EISDIR for a folder and 0 for anything else (a FIFO, a device).
+file_handle open_for_reading(const char *name);
 
 // The identity of an open file; false when the system cannot tell.
 bool identify_open_file(file_handle file, file_identity &identity);

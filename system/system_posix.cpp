@@ -102,16 +102,20 @@ std::size_t folder_length(const std::string &name) {
     return name.find_last_of("/\\") + 1; // 0 without a separator
 }
 
-file_handle open_for_reading(const char *name, readable accepted) {
-    bool regular_only = accepted == readable::regular_files;
-    int fd = open(name, O_RDONLY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0));
+file_handle open_for_reading(const char *name) {
+    int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return no_file;
     struct stat info;
-    if (fstat(fd, &info) != 0 || (regular_only ? !S_ISREG(info.st_mode) : S_ISDIR(info.st_mode))) {
-        close(fd);
-        return no_file;
-    }
-    return fd;
+    int refused = 0;
+    if (fstat(fd, &info) != 0)
+        refused = errno;
+    else if (S_ISDIR(info.st_mode))
+        refused = EISDIR;
+    else if (S_ISREG(info.st_mode))
+        return fd;
+    close(fd);
+    errno = refused;
+    return no_file;
 }
 
 bool identify_open_file(file_handle file, file_identity &identity) {

@@ -156,23 +156,28 @@ std::size_t folder_length(const std::string &name) {
     return end == 0 && drive ? 2 : end;
 }
 
-file_handle open_for_reading(const char *name, readable accepted) {
+file_handle open_for_reading(const char *name) {
     // Others may go on writing, renaming or removing the file: a reader that
     // must see it unchanged checks its identity. A folder cannot be opened
     // this way at all.
     HANDLE h =
         CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return no_file;
-    if (accepted == readable::all_but_folders) return file_of(h);
-    // Only a file on a disk: never a console, a pipe or a device.
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        CloseHandle(h);
+    if (h == INVALID_HANDLE_VALUE) {
+        note_system_error();
+        DWORD attributes = GetFileAttributesA(name);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            errno = EISDIR;
         return no_file;
     }
-    return file_of(h);
+    // Only a file on a disk: never a console, a pipe or a device.
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return file_of(h);
+    CloseHandle(h);
+    errno = 0;
+    return no_file;
 }
 
 bool identify_open_file(file_handle file, file_identity &identity) {

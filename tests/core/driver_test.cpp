@@ -31,16 +31,14 @@ std::string repeat(const std::string &s, int n) {
 }
 
 TEST(CommandLine, UsageOptionsAndOptionWords) {
+    const std::string usage = "Usage:  @PROG@ [files] [- options]\n"
+                              "Example:  @PROG@ FILE1.ASM FILE2.ASM - nocre nol\n"
+                              "Valid options are:  nol  c  noc  s  nocre  gnu\n\n";
     const std::string start_row = "start" + std::string(12, ' ') + "0000";
     const std::string start_xref = start_row + " *0001 \n";
     const std::string start_object = one_nop_object;
     const std::vector<e2e_case> cases = {
-        {.name = "no argument",
-         .run = {},
-         .out = "Usage:  @PROG@ [files] [- options]\n"
-                "Example:  @PROG@ FILE1.ASM FILE2.ASM - nocre nol\n"
-                "Valid options are:  nol  c  noc  s  nocre  gnu\n\n",
-         .status = 1},
+        {.name = "no argument", .run = {}, .out = usage, .status = 1},
         {.name = "defaults: listing and cross-reference",
          .run = {.sources = {{"prog.asm", "start nop\n"}}},
          .out = assembling("prog.asm") + "0001 0000 01" + std::string(24, ' ') + "start nop\n" +
@@ -87,14 +85,21 @@ TEST(CommandLine, UsageOptionsAndOptionWords) {
          .run = {.sources = {{"prog.asm", nop_only}}, .options = {"nol", "s", "cre"}},
          .out = option_failure,
          .status = 255},
-        {.name = "a lone dash: no sources, only the end record",
-         .run = {.args = {"-"}},
-         .out = std::string(form_feed) + counts(0, 0),
-         .files = {{"-.s19", "S9030000FC\r\n"}}},
-        {.name = "-nol alone names the object file",
+        // Without a source there is nothing to name the object after.
+        {.name = "a lone dash and option words: the usage",
+         .run = {.args = {"-", "nol"}},
+         .out = usage,
+         .status = 1},
+        {.name = "-nol alone: the usage",
          .run = {.args = {"-nol"}},
-         .out = std::string(form_feed) + counts(0, 0),
-         .files = {{"-nol.s19", "S9030000FC\r\n"}}},
+         .out = usage,
+         .status = 1},
+        {.name = "a lone dash: the usage", .run = {.args = {"-"}}, .out = usage, .status = 1},
+        {.name = "gnu alone: the usage", .run = {.args = {"-gnu"}}, .out = usage, .status = 1},
+        {.name = "--help with more words: the usage",
+         .run = {.args = {"--help", "p.asm"}},
+         .out = usage,
+         .status = 1},
     };
     for (const e2e_case &c : cases)
         e2e::check(c);

@@ -109,8 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The object's name would be "-x.s19".
         failing_run{.name = "LoneOptionWordCreatesNothing",
                     .run = {.args = {"-x"}},
-                    .status = 255,
-                    .out = unknown_option_text},
+                    .status = 1,
+                    .out = "Usage:  " + harness::program("asm-a") +
+                           " [files] [- options]\nExample:  " + harness::program("asm-a") +
+                           " FILE1.ASM FILE2.ASM - nocre nol\n"
+                           "Valid options are:  nol  c  noc  s  nocre  gnu\n\n"},
         failing_run{.name = "MissingSourceAmongSeveral",
                     .run = with_earlier_object({"p.asm", "gone.asm", "-", "nol"}, " nop\n"),
                     .status = 1,

@@ -67,7 +67,7 @@ void load_record(const char *first_failure, const char *second_failure) {
 } // namespace
 
 void open_fwd_file() {
-    sys::file_handle file = sys::create_private_file();
+    sys::file_handle file = sys::create_private_file(state.object_name);
     if (file == sys::no_file) diag_fatal("Can't create temp file", errno);
     state.fwd_handle = file;
     state.fwd_out.attach(file);

@@ -82,10 +82,10 @@ file_handle standard_output();
 file_handle standard_error();
 
 // A file for reading and writing that belongs to this run alone, in the
-// current folder; the system removes it when it is closed or the process
-// ends, however abruptly, so it is never left behind. no_file on a failure,
-// with errno set.
-file_handle create_private_file();
+// folder of name (which the run writes to anyway); the system removes it
+// when it is closed or the process ends, however abruptly, so it is never
+// left behind. no_file on a failure, with errno set.
+file_handle create_private_file(const std::string &name);
 
 // How the temporary's own name goes on after its prefix.
 enum class temporary_naming {

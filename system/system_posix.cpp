@@ -175,12 +175,12 @@ file_handle standard_error() {
     return STDERR_FILENO;
 }
 
-file_handle create_private_file() {
+file_handle create_private_file(const std::string &name) {
     // The file loses its name at once, so only the open handle keeps it.
+    std::string pattern = name.substr(0, folder_length(name)) + "Fwd_refsXXXXXX";
     signals_held held;
-    char name[] = "Fwd_refsXXXXXX";
-    int fd = mkstemp(name);
-    if (fd >= 0) unlink(name);
+    int fd = mkstemp(&pattern[0]);
+    if (fd >= 0) unlink(pattern.c_str());
     return fd;
 }
 

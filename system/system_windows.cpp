@@ -269,11 +269,12 @@ file_handle standard_error() {
     return file_of(GetStdHandle(STD_ERROR_HANDLE));
 }
 
-file_handle create_private_file() {
+file_handle create_private_file(const std::string &beside) {
     // Opened by no one else, hidden, and deleted by the system when the
     // handle closes, which the end of the process does however it ends.
+    std::string start = beside.substr(0, folder_length(beside)) + ".asm-refs-";
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::string name = numbered_name(".asm-refs-");
+        std::string name = numbered_name(start);
         HANDLE h = CreateFileA(
             name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
             FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);

@@ -32,7 +32,7 @@ void fill(std::uint64_t gap) {
     while (gap > 0) {
         if (buffer_full() && !flush_image()) {
             int error = errno;
-            std::printf("fputc Failed in fill.\n");
+            say("fputc Failed in fill.\n");
             report_system_error("fputc", error);
             throw run_stop{status_failure};
         }
@@ -45,7 +45,7 @@ void fill(std::uint64_t gap) {
 }
 
 [[noreturn]] void put_hex_failed() {
-    std::printf("fputc Failed in put_hex.\n");
+    say("fputc Failed in put_hex.\n");
     throw run_stop{status_failure};
 }
 
@@ -66,9 +66,9 @@ std::uint64_t put_hex(const block_node *node) {
     }
     switch (node->end) {
     case record_end::whole: break;
-    case record_end::odd_digit: std::printf("Warning: end of hex string on odd char.\n"); break;
+    case record_end::odd_digit: say("Warning: end of hex string on odd char.\n"); break;
     case record_end::not_a_digit:
-        std::printf("Error:  invalid hex character: 0x%02X in input.\n", node->bad_char);
+        say("Error:  invalid hex character: 0x%02X in input.\n", node->bad_char);
         throw run_stop{status_fatal};
     }
     return node->size;
@@ -84,10 +84,7 @@ bool open_image(const std::string &name) {
     if (sys::identify(name.c_str(), there, folder) &&
         (folder || std::binary_search(state.inputs.begin(), state.inputs.end(), there)))
         return false;
-    // Hidden, and with neither ".s19" nor ".bin" in it, so that no pattern
-    // for inputs or images picks it up.
-    sys::file_handle file =
-        sys::create_temporary(name, ".srec-bin-", sys::temporary_naming::random);
+    sys::file_handle file = sys::create_temporary(name, sys::temporary_kind::image);
     if (file == sys::no_file) return false;
     state.image_file = file;
     state.image_name = name;
@@ -97,22 +94,15 @@ bool open_image(const std::string &name) {
 }
 
 void complete_image() {
-    bool flushed = flush_image();
-    bool closed = sys::close_file(state.image_file);
+    bool written = flush_image() && sys::confirm_written(state.image_file);
+    if (!written) put_hex_failed();
+    // Pending until the run's commit.
     state.image_file = sys::no_file;
-    if (!flushed || !closed) put_hex_failed();
-    if (!sys::rename_temporary(state.image_name)) {
-        int error = errno;
-        std::printf("Unable to rename temporary file to %s\n", state.image_name.c_str());
-        report_system_error("rename", error);
-        throw run_stop{status_failure};
-    }
 }
 
 void abandon_image() {
-    if (state.image_file != sys::no_file) sys::close_file(state.image_file);
+    if (state.image_file != sys::no_file) sys::remove_temporary(state.image_file);
     state.image_file = sys::no_file;
-    sys::remove_temporary();
 }
 
 void write_image(block_node *first) {
@@ -123,12 +113,12 @@ void write_image(block_node *first) {
         std::uint64_t last_end = write_addr;
         write_addr = node->load_address;
         if (write_addr < last_end) {
-            std::printf("\nError:  The current address overlaps the last used address.\n");
-            std::printf("\tAddresses must always increment forward!\n\t (Holes are allowed and "
-                        "will be filled with '0xFF'.\n");
-            std::printf("Current start block at: 0x%08llX  End of last block at: 0x%08llX.\n",
-                        static_cast<unsigned long long>(write_addr),
-                        static_cast<unsigned long long>(last_end));
+            say("\nError:  The current address overlaps the last used address.\n");
+            say("\tAddresses must always increment forward!\n\t (Holes are allowed and "
+                "will be filled with '0xFF'.\n");
+            say("Current start block at: 0x%08llX  End of last block at: 0x%08llX.\n",
+                static_cast<unsigned long long>(write_addr),
+                static_cast<unsigned long long>(last_end));
             throw run_stop{status_fatal};
         }
         fill(write_addr - last_end);

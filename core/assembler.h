@@ -175,7 +175,8 @@ struct assembler_state {
     int cycle_note_mask = 0;
 
     // The object file and its pending S1 record (emission.cpp).
-    out_stream object;               // the .s19 file
+    out_stream object;               // the .s19 file's temporary
+    sys::file_handle object_handle = sys::no_file; // the system layer's to close
     std::string object_name;         // named after the first source
     int rec_count = 0;               // bytes in rec_bytes
     std::uint8_t rec_bytes[32] = {}; // data of the pending S1 record
@@ -338,8 +339,11 @@ inline void emit_word(std::uint16_t value) {
     emit_byte(low_byte(value));
 }
 void flush_record();
-// Writes the S9 record and puts the object file in place.
+// Writes the S9 record: the object file is whole, still under its
+// temporary name.
 void write_end_record();
+// Puts the whole object file in place, the run's very last step.
+void commit_object_file();
 // Removes the unfinished object file: the run failed.
 void discard_object_file();
 

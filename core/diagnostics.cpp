@@ -2,6 +2,7 @@
 // listing lines, the GNU form on standard error.
 #include "diagnostics.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -107,6 +108,29 @@ void start_diagnostics() {
 
 void flush_diagnostics() {
     gnu_stream.flush();
+}
+
+namespace {
+
+bool lost_output(const out_stream &stream) {
+    return stream.failed() && stream.error() != EPIPE;
+}
+
+[[noreturn]] void stop_for_lost_output(const char *what, int error_number) {
+    std::string line =
+        std::string(state.program_name) + ": " + what + ": " + std::strerror(error_number) + '\n';
+    sys::write_text(sys::standard_error(), line.data(), line.size());
+    throw fatal_stop{};
+}
+
+} // namespace
+
+void finish_output() {
+    listing.flush();
+    gnu_stream.flush();
+    if (lost_output(listing)) stop_for_lost_output("Error writing listing", listing.error());
+    if (lost_output(gnu_stream))
+        stop_for_lost_output("Error writing diagnostics", gnu_stream.error());
 }
 
 void diag_error(const char *message) {

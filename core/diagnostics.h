@@ -11,6 +11,11 @@ struct fatal_stop {};
 void start_diagnostics();
 void flush_diagnostics();
 
+// Writes out the listing and the diagnostics. A write that failed on either
+// stream, for any reason but a closed pipe (a reader such as head took all
+// it wanted), is a fatal stop, reported on standard error.
+void finish_output();
+
 // About the line being read, naming its file and its line in that file. A
 // diagnostic counts where it is shown.
 void diag_error(const char *message);

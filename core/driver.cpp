@@ -242,9 +242,9 @@ int run(int argc, char **argv) {
         // What only the passes need goes before the tables are sorted.
         forget_line_cuts();
         forget_symbol_index();
-        // Only a run without errors puts its object in place; a failed one
-        // leaves an earlier object as it was, so make sees it older than the
-        // sources.
+        // Only a run without errors puts its object in place, once all else
+        // is written; a failed one leaves an earlier object as it was, so
+        // make sees it older than the sources.
         if (state.error_count == 0) write_end_record();
         if (state.cycles_on) print_cycle_total();
         if (state.symtab_on) {
@@ -274,6 +274,10 @@ int assemble_main(int argc, char **argv, const char *program_name) {
     int status;
     try {
         status = run(argc, argv);
+        finish_output();
+        // The commit comes last: a run stopped before it leaves the folder
+        // as it was, and one that has committed ends with its own status.
+        if (status == 0) commit_object_file();
     } catch (const fatal_stop &) {
         status = exit_fatal;
     } catch (const std::bad_alloc &) {
@@ -282,7 +286,7 @@ int assemble_main(int argc, char **argv, const char *program_name) {
     }
     listing.flush();
     flush_diagnostics();
-    // A failed or stopped run leaves no object file of its own.
+    // A failed run leaves no object file of its own.
     discard_object_file();
     close_source();
     if (state.fwd_handle != sys::no_file) sys::close_file(state.fwd_handle);

@@ -2,6 +2,7 @@
 // programs' manifest makes it the active code page, so the narrow calls
 // take any name.
 #include "system.h"
+#include "temporary_names.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace sys {
 
@@ -76,49 +78,64 @@ DWORD piece(std::size_t size) {
     return static_cast<DWORD>(size < most ? size : most);
 }
 
-// The temporary's name, and the lock that the console's stop handler takes
-// too, so that it never sees the temporary half made or half renamed.
-char temporary_name[1 << 15];
-bool temporary_made = false;
-SRWLOCK temporary_lock = SRWLOCK_INIT;
-
-class temporary_held {
-  public:
-    temporary_held() { AcquireSRWLockExclusive(&temporary_lock); }
-    ~temporary_held() { ReleaseSRWLockExclusive(&temporary_lock); }
-    temporary_held(const temporary_held &) = delete;
-    temporary_held &operator=(const temporary_held &) = delete;
+struct pending_output {
+    std::string temporary; // its name, which a stop removes
+    std::string name;      // the output it becomes
+    HANDLE handle;         // open until the commit
 };
 
-// start, the process number and a counter (temporary_naming::numbered).
+// The pending temporaries, and the lock that the console's stop handler
+// takes too, so that it never sees one half made or half renamed.
+std::vector<pending_output> pending;
+bool committed = false;
+SRWLOCK pending_lock = SRWLOCK_INIT;
+
+class pending_held {
+  public:
+    pending_held() { AcquireSRWLockExclusive(&pending_lock); }
+    ~pending_held() { ReleaseSRWLockExclusive(&pending_lock); }
+    pending_held(const pending_held &) = delete;
+    pending_held &operator=(const pending_held &) = delete;
+};
+
+// start, the process number and a counter, for the private file.
 std::string numbered_name(const std::string &start) {
     static unsigned serial = 0;
     return start + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(serial++);
 }
 
-// Different in every process and every call; a clash is still possible, and
-// the exclusive creation then asks for another name.
-std::uint64_t next_random() {
-    static std::uint64_t seed = 0;
-    if (seed == 0) {
-        LARGE_INTEGER now{};
-        QueryPerformanceCounter(&now);
-        seed = static_cast<std::uint64_t>(now.QuadPart) ^
-               static_cast<std::uint64_t>(GetCurrentProcessId()) << 44;
-    }
-    std::uint64_t z = (seed += 0x9E3779B97F4A7C15u);
-    z = (z ^ z >> 30) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ z >> 27) * 0x94D049BB133111EBu;
-    return z ^ z >> 31;
+// What makes the random names of one process differ from another's.
+std::uint64_t entropy() {
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    return static_cast<std::uint64_t>(now.QuadPart);
 }
 
-// start and ten random letters and digits (temporary_naming::random).
-std::string random_name(const std::string &start) {
-    std::string name = start;
-    std::uint64_t bits = next_random();
-    for (int i = 0; i < 10; ++i, bits /= 36)
-        name += "0123456789abcdefghijklmnopqrstuvwxyz"[bits % 36];
-    return name;
+// Removes the temporaries in folder that no live run holds: a live run
+// keeps its own open and shares it with no one who would delete it, so only
+// those of ended runs can go.
+void sweep(const std::string &folder) {
+    static std::vector<std::string> swept;
+    for (const std::string &done : swept)
+        if (done == folder) return;
+    swept.push_back(folder);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + ".*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+            is_temporary_name(found.cFileName))
+            DeleteFileA((folder + found.cFileName).c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+// Marks an open temporary to go when its handle closes, as the end of the
+// process closes it.
+void delete_on_close(HANDLE handle) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 // The console's code page before the programs set UTF-8, 0 when unchanged.
@@ -129,13 +146,19 @@ void restore_console() {
 }
 
 // Ctrl-C, Ctrl-Break, a closed console, a logoff or a shutdown: the
-// temporary goes, and the program ends at once with the status a Ctrl-C
-// gives. The lock is never released, so the run cannot make another
-// temporary meanwhile; ending without the runtime's exit handlers is what a
-// signal does on POSIX systems.
-BOOL WINAPI remove_temporary_and_stop(DWORD) {
-    AcquireSRWLockExclusive(&temporary_lock);
-    if (temporary_made) DeleteFileA(temporary_name);
+// temporaries go, and the program ends at once with the status a Ctrl-C
+// gives; after the commit, the run ends as its work says. The lock is never
+// released, so the run cannot make another temporary meanwhile; ending
+// without the runtime's exit handlers is what a signal does on POSIX
+// systems.
+BOOL WINAPI remove_temporaries_and_stop(DWORD) {
+    AcquireSRWLockExclusive(&pending_lock);
+    if (committed) {
+        ReleaseSRWLockExclusive(&pending_lock);
+        return TRUE;
+    }
+    for (const pending_output &p : pending)
+        delete_on_close(p.handle);
     restore_console();
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
     return TRUE;
@@ -285,25 +308,22 @@ file_handle create_private_file(const std::string &beside) {
     return no_file;
 }
 
-file_handle create_temporary(const std::string &name, const char *prefix, temporary_naming naming) {
-    bool numbered = naming == temporary_naming::numbered;
-    std::string start = name.substr(0, folder_length(name)) + prefix;
-    temporary_held held;
-    int attempts = numbered ? 1000 : 100;
+file_handle create_temporary(const std::string &name, temporary_kind kind) {
+    std::string folder = name.substr(0, folder_length(name));
+    sweep(folder);
+    pending_held held;
+    pending.reserve(pending.size() + 1);
+    int attempts = kind == temporary_kind::object ? 1000 : 100;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        std::string temporary = numbered ? numbered_name(start) : random_name(start);
-        if (temporary.size() >= sizeof temporary_name) {
-            errno = ENAMETOOLONG;
-            return no_file;
-        }
-        // Others may read it; the stop handler may delete it while it is
-        // open. Its permissions are those the folder gives any new file.
-        HANDLE h =
-            CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        std::string temporary =
+            temporary_name(folder, kind, GetCurrentProcessId(), entropy());
+        // Others may read it, but no one may delete it while it is open:
+        // the stop handler deletes it through its own handle. Its
+        // permissions are those the folder gives any new file.
+        HANDLE h = CreateFileA(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
-            std::memcpy(temporary_name, temporary.c_str(), temporary.size() + 1);
-            temporary_made = true;
+            pending.push_back({temporary, name, h});
             return file_of(h);
         }
         if (GetLastError() != ERROR_FILE_EXISTS) break;
@@ -312,22 +332,53 @@ file_handle create_temporary(const std::string &name, const char *prefix, tempor
     return no_file;
 }
 
-bool rename_temporary(const std::string &name) {
-    temporary_held held;
-    // One rename that replaces the name's file, or a link there, at once. A
-    // program holding that file open makes it fail like any other cause.
-    if (!MoveFileExA(temporary_name, name.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        note_system_error();
-        return false;
-    }
-    temporary_made = false;
+bool confirm_written(file_handle) {
+    // Closing reports nothing that the writes did not.
     return true;
 }
 
-void remove_temporary() {
-    temporary_held held;
-    if (temporary_made) DeleteFileA(temporary_name);
-    temporary_made = false;
+void remove_temporary(file_handle temporary) {
+    pending_held held;
+    for (auto p = pending.begin(); p != pending.end(); ++p)
+        if (p->handle == handle_of(temporary)) {
+            delete_on_close(p->handle);
+            CloseHandle(p->handle);
+            pending.erase(p);
+            return;
+        }
+}
+
+void remove_temporaries() {
+    pending_held held;
+    for (const pending_output &p : pending) {
+        delete_on_close(p.handle);
+        CloseHandle(p.handle);
+    }
+    pending.clear();
+}
+
+bool commit_temporaries(std::string &refused) {
+    pending_held held;
+    committed = true;
+    bool all = true;
+    for (const pending_output &p : pending) {
+        // Closed first, as a file cannot be renamed while it is open
+        // without sharing; then one rename replaces the name's file, or a
+        // link there, at once. A program holding that file open makes it
+        // fail like any other cause.
+        if (all && (!CloseHandle(p.handle) ||
+                    !MoveFileExA(p.temporary.c_str(), p.name.c_str(), MOVEFILE_REPLACE_EXISTING))) {
+            note_system_error();
+            all = false;
+            refused = p.name;
+            DeleteFileA(p.temporary.c_str());
+        } else if (!all) {
+            delete_on_close(p.handle);
+            CloseHandle(p.handle);
+        }
+    }
+    pending.clear();
+    return all;
 }
 
 bool set_up_process() {
@@ -346,7 +397,7 @@ bool set_up_process() {
     }
     // A Ctrl-C that whoever started the program turned off stays off: the
     // system then never calls the handler for it.
-    SetConsoleCtrlHandler(remove_temporary_and_stop, TRUE);
+    SetConsoleCtrlHandler(remove_temporaries_and_stop, TRUE);
     return true;
 }
 

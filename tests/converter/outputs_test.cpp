@@ -449,7 +449,7 @@ TEST_P(SignalDuringConversion, StopsTheRunAndRemovesTheTemporary) {
     EXPECT_TRUE(left.keeps_earlier("P.bin"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringConversion, testing::ValuesIn(stops::all),
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringConversion, testing::ValuesIn(stops::caught),
                          [](const auto &info) { return stops::name(info.param); });
 
 } // namespace

@@ -90,10 +90,7 @@ TEST(CommandLine, UsageOptionsAndOptionWords) {
          .run = {.args = {"-", "nol"}},
          .out = usage,
          .status = 1},
-        {.name = "-nol alone: the usage",
-         .run = {.args = {"-nol"}},
-         .out = usage,
-         .status = 1},
+        {.name = "-nol alone: the usage", .run = {.args = {"-nol"}}, .out = usage, .status = 1},
         {.name = "a lone dash: the usage", .run = {.args = {"-"}}, .out = usage, .status = 1},
         {.name = "gnu alone: the usage", .run = {.args = {"-gnu"}}, .out = usage, .status = 1},
         {.name = "--help with more words: the usage",
@@ -434,20 +431,6 @@ TEST(Output, ClosedStandardStreamsNeverReachTheObjectFile) {
         harness::run_without_streams(harness::program("asm-a"), {"prog.asm", "-", "s"}, dir.path()),
         0);
     EXPECT_EQ(dir.read("prog.s19"), s1(0, {0xB6, 0x00, 0x10}) + s9());
-}
-
-TEST(Output, FailedWritesToStandardOutputChangeNothing) {
-    SKIP_WITHOUT(host::need::full_device, host::need::posix_shell);
-    harness::scratch_dir dir;
-    dir.write("prog.asm", " ldaa later\nlater equ $10\n");
-    std::string exe = harness::program("asm-a");
-    harness::run_result r = harness::run(
-        "/bin/sh", {"-c", "'" + exe + "' prog.asm - s >/dev/full 2>err; echo $? >status"},
-        dir.path());
-    EXPECT_EQ(dir.read("status"), "0\n");
-    EXPECT_EQ(dir.read("err"), "");
-    EXPECT_EQ(dir.read("prog.s19"), s1(0, {0xB6, 0x00, 0x10}) + s9());
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"err", "prog.asm", "prog.s19", "status"}));
 }
 
 } // namespace

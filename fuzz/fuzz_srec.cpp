@@ -1,6 +1,7 @@
 // One whole conversion per input: the bytes are the S-record file.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "convert.h"
 #include "scratch.h"
@@ -16,10 +17,11 @@ bool discard(const unsigned char *, std::size_t) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static const char *const outputs[] = {nullptr};
-    enter_scratch(outputs);
+    make_scratch(outputs);
     write_input("rec.s19", data, size);
-    char prog[] = "srec-bin", rec[] = "rec.s19";
-    char *argv[] = {prog, rec, nullptr};
+    static std::string records = scratch_path("rec.s19");
+    char prog[] = "srec-bin";
+    char *argv[] = {prog, &records[0], nullptr};
     convert_run(2, argv, discard);
     return 0;
 }

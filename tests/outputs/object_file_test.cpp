@@ -251,7 +251,6 @@ enum class phase { pass_one, pass_two, tables, before_the_commit };
 
 struct held_run {
     phase where;
-    const char *name;
     std::vector<std::string> args;
     std::string source;
 };
@@ -281,10 +280,10 @@ std::vector<held_run> held_runs() {
     for (int i = 0; i < 2000; ++i)
         comments += "* fifty bytes of comment, which the listing shows\n";
     return {
-        {phase::pass_one, "PassOne", {"p.asm", "-", "nol"}, long_labels},
-        {phase::pass_two, "PassTwo", {"p.asm"}, nops},
-        {phase::tables, "Tables", {"p.asm", "-", "nol", "s"}, labels},
-        {phase::before_the_commit, "BeforeTheCommit", {"p.asm", "-", "nocre"}, comments},
+        {phase::pass_one, {"p.asm", "-", "nol"}, long_labels},
+        {phase::pass_two, {"p.asm"}, nops},
+        {phase::tables, {"p.asm", "-", "nol", "s"}, labels},
+        {phase::before_the_commit, {"p.asm", "-", "nocre"}, comments},
     };
 }
 
@@ -312,8 +311,12 @@ TEST_P(SignalDuringRun, LeavesNoTemporaryAndTheEarlierObject) {
 }
 
 std::string phase_name(phase where) {
-    for (const held_run &r : held_runs())
-        if (r.where == where) return r.name;
+    switch (where) {
+    case phase::pass_one: return "PassOne";
+    case phase::pass_two: return "PassTwo";
+    case phase::tables: return "Tables";
+    case phase::before_the_commit: return "BeforeTheCommit";
+    }
     return "";
 }
 

@@ -18,9 +18,9 @@ void say(const char *format, ...) {
     va_start(values, format);
     std::vprintf(format, values);
     va_end(values);
-    // errno still tells why the write that failed did, as no later one can.
+    // Asked at once, before any later call can change the answer.
     if (state.output_error == 0 && std::ferror(stdout))
-        state.output_error = errno != 0 ? errno : EIO;
+        state.output_error = sys::last_write_error();
 }
 
 void report_system_error(const char *what, int error) {
@@ -63,7 +63,7 @@ bool names_srecord_file(const char *name) {
 bool standard_output_written() {
     errno = 0;
     if (std::fflush(stdout) != 0 && state.output_error == 0)
-        state.output_error = errno != 0 ? errno : EIO;
+        state.output_error = sys::last_write_error();
     if (state.output_error == 0 || state.output_error == EPIPE) return true;
     std::fprintf(stderr, "srec-bin: Unable to write standard output: %s\n",
                  std::strerror(state.output_error));

@@ -76,6 +76,11 @@ bool rewind_file(file_handle file);
 // False when the system reports that written data may be lost.
 bool close_file(file_handle file);
 
+// Why the C library's last write failed, as an errno value, asked at once:
+// on Windows its own errno does not tell a pipe whose reader has gone
+// (EPIPE) from others.
+int last_write_error();
+
 // The process's standard output and standard error, which the program never
 // closes.
 file_handle standard_output();

@@ -30,7 +30,7 @@ file_identity identity_of(const struct stat &info) {
 }
 
 constexpr int stopping_signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGXCPU,
-                                     SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
+                                    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
 
 sigset_t stopping_set() {
     sigset_t set;
@@ -219,6 +219,10 @@ bool rewind_file(file_handle file) {
 
 bool close_file(file_handle file) {
     return close(static_cast<int>(file)) == 0;
+}
+
+int last_write_error() {
+    return errno != 0 ? errno : EIO;
 }
 
 file_handle standard_output() {

@@ -284,6 +284,10 @@ bool close_file(file_handle file) {
     return false;
 }
 
+int last_write_error() {
+    return errno_for(GetLastError());
+}
+
 file_handle standard_output() {
     return file_of(GetStdHandle(STD_OUTPUT_HANDLE));
 }
@@ -315,8 +319,7 @@ file_handle create_temporary(const std::string &name, temporary_kind kind) {
     pending.reserve(pending.size() + 1);
     int attempts = kind == temporary_kind::object ? 1000 : 100;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        std::string temporary =
-            temporary_name(folder, kind, GetCurrentProcessId(), entropy());
+        std::string temporary = temporary_name(folder, kind, GetCurrentProcessId(), entropy());
         // Others may read it, but no one may delete it while it is open:
         // the stop handler deletes it through its own handle. Its
         // permissions are those the folder gives any new file.

@@ -195,7 +195,9 @@ TEST(ObjectOutput, ObjectHeldOpenElsewhereStopsTheRun) {
         r = harness::run(harness::program("asm-a"), j.args, dir.path());
     }
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, assembling("p.asm") + "Error writing object file\n");
+    // The rename is the run's last step, after the counts.
+    EXPECT_EQ(r.out, assembling("p.asm") + expect::form_feed + counts(0, 0) +
+                         "Error writing object file\n");
     EXPECT_EQ(r.err, "fatal:  perror: Permission denied\n");
     expect_only_source_and_earlier_object(dir, j);
 }
@@ -206,7 +208,8 @@ TEST(ObjectOutput, ObjectHeldOpenElsewhereStopsTheRun) {
 // stops as at any failed rename.
 void expect_written_or_refused(const harness::run_result &r, const std::string &source) {
     if (!host::has(host::need::replacing_open_files) && r.status == 255) {
-        EXPECT_EQ(r.out, assembling(source) + "Error writing object file\n");
+        EXPECT_EQ(r.out, assembling(source) + expect::form_feed + counts(0, 0) +
+                             "Error writing object file\n");
         EXPECT_EQ(r.err, "fatal:  perror: Permission denied\n");
         return;
     }

@@ -84,7 +84,7 @@ bool open_image(const std::string &name) {
     if (sys::identify(name.c_str(), there, folder) &&
         (folder || std::binary_search(state.inputs.begin(), state.inputs.end(), there)))
         return false;
-    sys::file_handle file = sys::create_temporary(name, sys::temporary_kind::image);
+    sys::file_handle file = sys::create_temporary(name, sys::temporary_kind::converter);
     if (file == sys::no_file) return false;
     state.image_file = file;
     state.image_name = name;

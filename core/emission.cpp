@@ -41,7 +41,8 @@ void create_object_file() {
                 diag_fatal("Can't create object file", EEXIST);
         }
     }
-    sys::file_handle file = sys::create_temporary(state.object_name, sys::temporary_kind::object);
+    sys::file_handle file =
+        sys::create_temporary(state.object_name, sys::temporary_kind::assembler);
     if (file == sys::no_file) diag_fatal("Can't create object file", errno);
     state.object_handle = file;
     state.object.attach(file);

@@ -101,12 +101,13 @@ file_handle create_private_file(const std::string &name);
 // removes another's live file; where the file system has no locks, nothing
 // is swept.
 enum class temporary_kind {
-    // ".asm-", the process number and a counter: unique among the runs of
-    // a machine, the counter stepping past names that are taken.
-    object,
-    // ".srec-bin-" and ten random letters and digits, drawn again on a
-    // clash.
-    image,
+    // An assembler's output (the object file, and any other it writes):
+    // ".asm-", the process number and a counter, unique among the runs of a
+    // machine, the counter stepping past names that are taken.
+    assembler,
+    // srec-bin's images: ".srec-bin-" and ten random letters and digits,
+    // drawn again on a clash.
+    converter,
 };
 
 // A new, empty temporary for the output name, open for writing, with the

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -247,7 +248,7 @@ file_handle create_temporary(const std::string &name, temporary_kind kind) {
     sweep(folder);
     signals_held held;
     pending.reserve(pending.size() + 1);
-    int attempts = kind == temporary_kind::object ? 1000 : 100;
+    int attempts = kind == temporary_kind::assembler ? 1000 : 100;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         std::string hidden =
             temporary_name(folder, kind, static_cast<std::uint64_t>(getpid()), entropy());
@@ -339,11 +340,18 @@ bool set_up_process() {
         if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", O_RDWR) != fd) return false;
     // Every pending image keeps its temporary open, and locked, until the
     // commit: as many as the system allows.
+    constexpr rlim_t enough = 1 << 16;
     rlimit files{};
-    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-        constexpr rlim_t enough = 1 << 16;
-        files.rlim_cur = files.rlim_max < enough ? files.rlim_max : enough;
-        setrlimit(RLIMIT_NOFILE, &files);
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < enough) {
+        rlim_t wanted = files.rlim_max < enough ? files.rlim_max : enough;
+#ifdef OPEN_MAX
+        // macOS refuses more than this, whatever the hard limit.
+        if (wanted > OPEN_MAX) wanted = OPEN_MAX;
+#endif
+        if (wanted > files.rlim_cur) {
+            files.rlim_cur = wanted;
+            setrlimit(RLIMIT_NOFILE, &files);
+        }
     }
     process_owned = true;
     struct sigaction action {};

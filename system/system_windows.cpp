@@ -317,7 +317,7 @@ file_handle create_temporary(const std::string &name, temporary_kind kind) {
     sweep(folder);
     pending_held held;
     pending.reserve(pending.size() + 1);
-    int attempts = kind == temporary_kind::object ? 1000 : 100;
+    int attempts = kind == temporary_kind::assembler ? 1000 : 100;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         std::string temporary = temporary_name(folder, kind, GetCurrentProcessId(), entropy());
         // Others may read it, but no one may delete it while it is open:

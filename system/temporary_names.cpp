@@ -36,7 +36,7 @@ bool all_digits(const char *p, const char *end) {
 
 std::string temporary_name(const std::string &folder, temporary_kind kind, std::uint64_t process,
                            std::uint64_t entropy) {
-    if (kind == temporary_kind::object) {
+    if (kind == temporary_kind::assembler) {
         // The process number and a counter: unique among the runs of a
         // machine.
         static unsigned serial = 0;

@@ -1,4 +1,5 @@
 # The system library in process: the DOS-text line reader that the
-# assemblers and srec-bin share.
-add_suite(system_unit ${CMAKE_CURRENT_LIST_DIR}/dos_text_reader_test.cpp)
+# assemblers and srec-bin share, and the names of their temporaries.
+add_suite(system_unit ${CMAKE_CURRENT_LIST_DIR}/dos_text_reader_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/temporary_names_test.cpp)
 target_link_libraries(system_unit PRIVATE system_layer)

@@ -89,8 +89,10 @@ struct converter_state {
     unsigned long unwritten_records = 0;
     // Some file ended with records no S9 wrote: the run must not report success.
     bool data_lost = false;
-    // Why standard output first failed to take a message, 0 while it has not.
+    // Why standard output and standard error first failed to take a
+    // message, 0 while they have not.
     int output_error = 0;
+    int error_stream_error = 0;
 };
 
 extern converter_state state;

@@ -26,6 +26,8 @@ void say(const char *format, ...) {
 void report_system_error(const char *what, int error) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s\n", what, std::strerror(error));
+    if (state.error_stream_error == 0 && std::ferror(stderr))
+        state.error_stream_error = sys::last_write_error();
 }
 
 namespace {
@@ -57,16 +59,25 @@ bool names_srecord_file(const char *name) {
     return false;
 }
 
+bool lost(int stream_error) {
+    return stream_error != 0 && stream_error != EPIPE;
+}
+
 // Everything printed has gone out, or the run must not pass for one whose
 // messages were read; a closed pipe (a reader such as head took all it
 // wanted) is no failure.
-bool standard_output_written() {
+bool standard_streams_written() {
     errno = 0;
     if (std::fflush(stdout) != 0 && state.output_error == 0)
         state.output_error = sys::last_write_error();
-    if (state.output_error == 0 || state.output_error == EPIPE) return true;
-    std::fprintf(stderr, "srec-bin: Unable to write standard output: %s\n",
-                 std::strerror(state.output_error));
+    if (lost(state.output_error))
+        std::fprintf(stderr, "srec-bin: Unable to write standard output: %s\n",
+                     std::strerror(state.output_error));
+    else if (lost(state.error_stream_error))
+        std::fprintf(stderr, "srec-bin: Unable to write standard error: %s\n",
+                     std::strerror(state.error_stream_error));
+    else
+        return true;
     return false;
 }
 
@@ -178,7 +189,7 @@ int convert_run(int argc, char **argv, image_sink sink) {
     } catch (const run_stop &stop) {
         status = stop.status;
     }
-    if (!standard_output_written()) {
+    if (!standard_streams_written()) {
         status = status_fatal;
         sys::remove_temporaries();
     }

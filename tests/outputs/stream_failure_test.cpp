@@ -117,6 +117,18 @@ INSTANTIATE_TEST_SUITE_P(
                     .shell = "exec >/dev/full",
                     .err = "srec-bin: Unable to write standard output: No space left on device\n",
                     .left = {"p.bin", "p.s19"}},
+        // A hole of 256 kB fails at the file size limit: its system error
+        // cannot be written either.
+        stream_case{.name = "SystemErrorOnAFullDisk",
+                    .program = "srec-bin",
+                    .args = {"p.s19"},
+                    .input = "p.s19",
+                    .input_bytes = srecord::record(1, 0, "ab") + "\r\n" +
+                                   srecord::record(3, 0x40000, "cd") + "\r\nS9030000FC\r\n",
+                    .output = "p.bin",
+                    .shell = "ulimit -f 2 && exec 2>/dev/full",
+                    .err = "",
+                    .left = {"p.bin", "p.s19"}},
         stream_case{.name = "MessagesPastTheFileSizeLimit",
                     .program = "srec-bin",
                     .args = {"p.s19"},

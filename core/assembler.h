@@ -176,11 +176,12 @@ struct assembler_state {
 
     // The object file and its pending S1 record (emission.cpp).
     out_stream object;               // the .s19 file's temporary
-    sys::file_handle object_handle = sys::no_file; // the system layer's to close
     std::string object_name;         // named after the first source
     int rec_count = 0;               // bytes in rec_bytes
     std::uint8_t rec_bytes[32] = {}; // data of the pending S1 record
     std::uint16_t rec_address = 0;   // load address of rec_bytes[0]
+    // The temporary's handle, which the system layer closes at the commit.
+    sys::file_handle object_handle = sys::no_file;
 
     // The forward-reference file (forward_refs.cpp): written in pass 1,
     // read back in pass 2 one record ahead.

@@ -157,8 +157,11 @@ BOOL WINAPI remove_temporaries_and_stop(DWORD) {
         ReleaseSRWLockExclusive(&pending_lock);
         return TRUE;
     }
-    for (const pending_output &p : pending)
+    // Closed here, so that each is gone before the program's end is seen.
+    for (const pending_output &p : pending) {
         delete_on_close(p.handle);
+        CloseHandle(p.handle);
+    }
     restore_console();
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
     return TRUE;

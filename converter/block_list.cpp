@@ -156,7 +156,7 @@ void free_list(block_node **head) {
     block_node *start_p = *head;
     if (!start_p) return;
     if (start_p->prev) {
-        say("free_list error:  Invalid start_p pp is not null.\n");
+        std::printf("free_list error:  Invalid start_p pp is not null.\n");
         throw run_stop{status_fatal};
     }
     block_node *cur_p = start_p;
@@ -164,7 +164,7 @@ void free_list(block_node **head) {
         cur_p = cur_p->next;
     while (cur_p->prev)
         cur_p = cur_p->prev;
-    if (cur_p != start_p) say("free_list Warning: cur_p != start_p.\n");
+    if (cur_p != start_p) std::printf("free_list Warning: cur_p != start_p.\n");
     state.arena = node_arena{};
     *head = nullptr;
 }

@@ -124,8 +124,9 @@ void complete_image();
 void abandon_image();
 void write_image(block_node *first);
 
-// Prints on standard output, as printf does, noting the first failed write.
-void say(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Notes why standard output failed, if it has: asked before the next system
+// call that may fail, which would change the answer.
+void note_output_failure();
 
 // Prints "what: description of error" on the error stream, after everything
 // printed so far on standard output.

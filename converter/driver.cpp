@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -13,18 +12,14 @@
 
 converter_state state;
 
-void say(const char *format, ...) {
-    std::va_list values;
-    va_start(values, format);
-    std::vprintf(format, values);
-    va_end(values);
-    // Asked at once, before any later call can change the answer.
+void note_output_failure() {
     if (state.output_error == 0 && std::ferror(stdout))
         state.output_error = sys::last_write_error();
 }
 
 void report_system_error(const char *what, int error) {
     std::fflush(stdout);
+    note_output_failure();
     std::fprintf(stderr, "%s: %s\n", what, std::strerror(error));
     if (state.error_stream_error == 0 && std::ferror(stderr))
         state.error_stream_error = sys::last_write_error();
@@ -37,7 +32,7 @@ namespace {
 void get_main_file_name(const char *source, std::string &dest) {
     dest.clear();
     if (*source == '\0') {
-        say("get_main_file_name: Error: No filename.\n");
+        std::printf("get_main_file_name: Error: No filename.\n");
         return;
     }
     const char *own = source + sys::folder_length(source);
@@ -68,8 +63,8 @@ bool lost(int stream_error) {
 // wanted) is no failure.
 bool standard_streams_written() {
     errno = 0;
-    if (std::fflush(stdout) != 0 && state.output_error == 0)
-        state.output_error = sys::last_write_error();
+    std::fflush(stdout);
+    note_output_failure();
     if (lost(state.output_error))
         std::fprintf(stderr, "srec-bin: Unable to write standard output: %s\n",
                      std::strerror(state.output_error));
@@ -87,35 +82,36 @@ void commit_images(int &status) {
     std::string refused;
     if (sys::commit_temporaries(refused)) return;
     int error = errno;
-    say("Unable to rename temporary file to %s\n", refused.c_str());
+    std::printf("Unable to rename temporary file to %s\n", refused.c_str());
     report_system_error("rename", error);
     std::fflush(stdout);
     if (status == 0) status = status_failure;
 }
 
 void convert_file(const char *name, int file_count) {
+    note_output_failure();
     if (!open_input(name)) {
-        say("Unable to open file %s for reading\n", name);
+        std::printf("Unable to open file %s for reading\n", name);
         throw run_stop{status_failure};
     }
     if (!names_srecord_file(name)) {
-        say(".S19 suffix not found in file arg: %s.\n", name);
+        std::printf(".S19 suffix not found in file arg: %s.\n", name);
         throw run_stop{status_failure};
     }
     std::string base;
     get_main_file_name(name, base);
-    if (file_count > 1) say("FILE: %s.\n", base.c_str());
+    if (file_count > 1) std::printf("FILE: %s.\n", base.c_str());
     state.first_block = 1;
     std::string image_name = base + ".bin";
     if (!open_image(image_name)) {
-        say("Unable to open file %s for writing\n", image_name.c_str());
+        std::printf("Unable to open file %s for writing\n", image_name.c_str());
         throw run_stop{status_failure};
     }
     read_records();
     close_input();
     if (state.unwritten_records > 0) {
-        say("Warning:  %lu data record(s) after the last S9 record not written.\n",
-            state.unwritten_records);
+        std::printf("Warning:  %lu data record(s) after the last S9 record not written.\n",
+                    state.unwritten_records);
         state.data_lost = true;
         // A lossy image is no image: make would take it for an up-to-date one.
         abandon_image();
@@ -126,21 +122,21 @@ void convert_file(const char *name, int file_count) {
 }
 
 void print_help() {
-    say("Usage:  srec-bin FILE...\n"
-        "Turns each S-record file (its name containing .s19, .srec, .s28 or .s37)\n"
-        "into a flat binary image named after it with .bin: the bytes of its data\n"
-        "records in address order from the lowest address, the holes between them\n"
-        "filled with 0xFF.\n"
-        "\n"
-        "  -h, --help     print this help and exit\n"
-        "  -V, --version  print the version and exit\n"
-        "\n"
-        "The manual: " MANUAL_PREFIX "srec-bin" MANUAL_SUFFIX "\n");
+    std::printf("Usage:  srec-bin FILE...\n"
+                "Turns each S-record file (its name containing .s19, .srec, .s28 or .s37)\n"
+                "into a flat binary image named after it with .bin: the bytes of its data\n"
+                "records in address order from the lowest address, the holes between them\n"
+                "filled with 0xFF.\n"
+                "\n"
+                "  -h, --help     print this help and exit\n"
+                "  -V, --version  print the version and exit\n"
+                "\n"
+                "The manual: " MANUAL_PREFIX "srec-bin" MANUAL_SUFFIX "\n");
 }
 
 int convert_main(int argc, char **argv) {
     if (argc < 2) {
-        say("Usage:  %s:  filename(s)\n", argc > 0 ? argv[0] : "srec-bin");
+        std::printf("Usage:  %s:  filename(s)\n", argc > 0 ? argv[0] : "srec-bin");
         return 0;
     }
     // Alone on the command line, before any file is looked at.
@@ -149,8 +145,8 @@ int convert_main(int argc, char **argv) {
         return 0;
     }
     if (argc == 2 && (!std::strcmp(argv[1], "--version") || !std::strcmp(argv[1], "-V"))) {
-        say("srec-bin " TOOLS_VERSION "\n"
-            "Copyright (c) the crosstools authors; MIT licence, no warranty\n");
+        std::printf("srec-bin " TOOLS_VERSION "\n"
+                    "Copyright (c) the crosstools authors; MIT licence, no warranty\n");
         return 0;
     }
     for (int i = 1; i < argc; ++i) {
@@ -160,7 +156,7 @@ int convert_main(int argc, char **argv) {
     }
     std::sort(state.inputs.begin(), state.inputs.end());
     int file_count = argc - 1;
-    if (file_count > 1) say("number of files = %d\n", file_count);
+    if (file_count > 1) std::printf("number of files = %d\n", file_count);
     for (int i = 1; i < argc; ++i)
         convert_file(argv[i], file_count);
     return state.data_lost ? status_failure : 0;
@@ -177,7 +173,7 @@ int convert_run(int argc, char **argv, image_sink sink) {
     } catch (const run_stop &stop) {
         status = stop.status;
     } catch (const std::bad_alloc &) {
-        say("Error: ran out of memory in call to malloc.\n");
+        std::printf("Error: ran out of memory in call to malloc.\n");
         report_system_error("malloc", ENOMEM);
         status = status_fatal;
     }

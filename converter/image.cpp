@@ -32,7 +32,7 @@ void fill(std::uint64_t gap) {
     while (gap > 0) {
         if (buffer_full() && !flush_image()) {
             int error = errno;
-            say("fputc Failed in fill.\n");
+            std::printf("fputc Failed in fill.\n");
             report_system_error("fputc", error);
             throw run_stop{status_failure};
         }
@@ -45,7 +45,7 @@ void fill(std::uint64_t gap) {
 }
 
 [[noreturn]] void put_hex_failed() {
-    say("fputc Failed in put_hex.\n");
+    std::printf("fputc Failed in put_hex.\n");
     throw run_stop{status_failure};
 }
 
@@ -66,9 +66,9 @@ std::uint64_t put_hex(const block_node *node) {
     }
     switch (node->end) {
     case record_end::whole: break;
-    case record_end::odd_digit: say("Warning: end of hex string on odd char.\n"); break;
+    case record_end::odd_digit: std::printf("Warning: end of hex string on odd char.\n"); break;
     case record_end::not_a_digit:
-        say("Error:  invalid hex character: 0x%02X in input.\n", node->bad_char);
+        std::printf("Error:  invalid hex character: 0x%02X in input.\n", node->bad_char);
         throw run_stop{status_fatal};
     }
     return node->size;
@@ -113,12 +113,12 @@ void write_image(block_node *first) {
         std::uint64_t last_end = write_addr;
         write_addr = node->load_address;
         if (write_addr < last_end) {
-            say("\nError:  The current address overlaps the last used address.\n");
-            say("\tAddresses must always increment forward!\n\t (Holes are allowed and "
-                "will be filled with '0xFF'.\n");
-            say("Current start block at: 0x%08llX  End of last block at: 0x%08llX.\n",
-                static_cast<unsigned long long>(write_addr),
-                static_cast<unsigned long long>(last_end));
+            std::printf("\nError:  The current address overlaps the last used address.\n");
+            std::printf("\tAddresses must always increment forward!\n\t (Holes are allowed and "
+                        "will be filled with '0xFF'.\n");
+            std::printf("Current start block at: 0x%08llX  End of last block at: 0x%08llX.\n",
+                        static_cast<unsigned long long>(write_addr),
+                        static_cast<unsigned long long>(last_end));
             throw run_stop{status_fatal};
         }
         fill(write_addr - last_end);

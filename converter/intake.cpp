@@ -18,7 +18,7 @@ bool read_line() {
     case sys::dos_text_reader::outcome::end: return false;
     case sys::dos_text_reader::outcome::read_error:
         // The image of a file read only in part would pass for the whole one.
-        say("Unable to read file %s\n", state.srec_name);
+        std::printf("Unable to read file %s\n", state.srec_name);
         throw run_stop{status_failure};
     }
     state.line = state.input.text();
@@ -26,7 +26,7 @@ bool read_line() {
 }
 
 [[noreturn]] void malformed() {
-    say("Error:  malformed S record in line %lu.\n", state.line_number);
+    std::printf("Error:  malformed S record in line %lu.\n", state.line_number);
     throw run_stop{status_fatal};
 }
 
@@ -46,7 +46,7 @@ void take_data_record() {
     case '1': address_digits = 4; break;
     case '2': address_digits = 6; break;
     case '3': address_digits = 8; break;
-    default: say("Debug: Unknown or Unsupported S record Format.\n"); return;
+    default: std::printf("Debug: Unknown or Unsupported S record Format.\n"); return;
     }
     // 'S', type, two count digits (skipped, never checked), address, data, checksum.
     constexpr std::size_t address_start = 4;

@@ -19,6 +19,7 @@ struct image_case {
     std::optional<std::string> image;
     std::string out = "";
     int status = 0;
+    std::vector<std::string> options = {}; // before the file name
 };
 
 std::ostream &operator<<(std::ostream &os, const image_case &c) {
@@ -105,7 +106,9 @@ std::vector<image_case> second_end_record_cases() {
          dos_file({"S1081000010203499", end_record, record(1, 0x1003, b16), end_record}),
          "\x01\x02\x03" + ff(0x1000) + "\x01\x02\x03" + b16,
          "Warning: end of hex string on odd char.\n"
-         "Warning: end of hex string on odd char.\n"},
+         "Warning: end of hex string on odd char.\n",
+         0,
+         {"--ignore-checksums"}},
     };
 }
 
@@ -116,17 +119,16 @@ std::vector<image_case> reading_cases() {
          dos_file({"S00600004844521B", "* comment", "", "   " + rec, "s" + rec.substr(1), rec,
                    end_record}),
          a16},
+        // S5 and S6 count records, as other tools write them by default,
+        // whatever their count and checksum say.
+        {"RecordCountsAreSkipped",
+         dos_file({"S5030001FB", rec, "S6040000FF", "S5", "S6" + rec.substr(2), end_record}), a16},
         {"UnsupportedTypesAreDropped",
-         dos_file({"S5030001FB", "S4" + rec.substr(2), "S6" + rec.substr(2), "SX" + rec.substr(2),
-                   "S", rec, end_record}),
-         a16, debug_line + debug_line + debug_line + debug_line + debug_line},
+         dos_file({"S4" + rec.substr(2), "SX" + rec.substr(2), "S", rec, end_record}), a16,
+         debug_line + debug_line + debug_line},
         {"LowerCaseDigits",
          dos_file({lower_digits(record(1, 0xAB00, a16)), lower_digits(record(1, 0xAB10, b16)),
                    end_record}),
-         a16 + b16},
-        {"CountAndChecksumNeverChecked",
-         dos_file({"S1FF" + rec.substr(4, rec.size() - 6) + "00",
-                   "S100" + record(1, 0x1010, b16).substr(4, 36) + "ZZ", end_record}),
          a16 + b16},
         {"CarriageReturnsDroppedAnywhere",
          "S113\r1000" + rec.substr(8, 10) + "\r" + rec.substr(18) + "\r\r\n" + end_record + "\n",
@@ -139,7 +141,10 @@ std::vector<image_case> reading_cases() {
         {"TrailingBlanksAndTabsRemoved", dos_file({rec + " \t ", end_record + " "}), a16},
         {"OddDigitCountDropsHalfByte",
          dos_file({"S1081000010203499", record(1, 0x1004, b16), end_record}),
-         "\x01\x02\x03" + ff(1) + b16, "Warning: end of hex string on odd char.\n"},
+         "\x01\x02\x03" + ff(1) + b16,
+         "Warning: end of hex string on odd char.\n",
+         0,
+         {"--ignore-checksums"}},
     };
 }
 
@@ -157,13 +162,13 @@ std::vector<image_case> stop_cases() {
          overlap_message("FFFFFFFF", "100000000"), 255},
         {"InvalidHexCharacter",
          dos_file({record(1, 0x1000, a16),
-                   "S1081010"
+                   "S1071010"
                    "0102G304"
                    "00",
                    end_record}),
          no_image, "Error:  invalid hex character: 0x47 in input.\n", 255},
         {"InvalidLowDigit",
-         dos_file({"S1081010"
+         dos_file({"S1071010"
                    "010G0304"
                    "00",
                    end_record}),
@@ -171,14 +176,14 @@ std::vector<image_case> stop_cases() {
         // A bad digit read after one S9 stops the run only at the next.
         {"InvalidDigitStopsTheS9ThatWritesIt",
          dos_file({record(1, 0x1000, a16), end_record,
-                   "S1071010"
+                   "S1061010"
                    "0102G3"
                    "00",
                    end_record}),
          no_image, "Error:  invalid hex character: 0x47 in input.\n", 255},
         {"BlankInsideData",
-         dos_file({"S1081010"
-                   "01 02"
+         dos_file({"S1051010"
+                   "01 2"
                    "00",
                    end_record}),
          no_image, "Error:  invalid hex character: 0x20 in input.\n", 255},
@@ -214,7 +219,7 @@ std::vector<image_case> lost_data_cases() {
         // No S9 writes it, so its bad digit is never met.
         {"InvalidDigitAfterLastS9",
          dos_file({record(1, 0x1000, a16), end_record,
-                   "S1071010"
+                   "S1061010"
                    "0102G3"
                    "00"}),
          no_image, lost(1), 1},
@@ -238,7 +243,7 @@ std::vector<image_case> other_end_record_cases() {
         {"RecordsAfterLastS7",
          dos_file({record(3, 0x1000, a16), s7, record(3, 0x2000, b16), record(3, 0x3000, c16)}),
          no_image, lost(2), 1},
-        {"S7OfAnyLengthAlone", dos_file({"S7", "S8"}), ""},
+        {"S7OfAnyLengthAloneUnchecked", dos_file({"S7", "S8"}), "", "", 0, {"--ignore-checksums"}},
     };
 }
 
@@ -246,7 +251,10 @@ class ImageFromOneFile : public ::testing::TestWithParam<image_case> {};
 
 TEST_P(ImageFromOneFile, ImageMessagesAndStatus) {
     const image_case &c = GetParam();
-    e2e::outcome r = e2e::run({.program = "srec-bin", .sources = {{"PROG.S19", c.input}}});
+    std::vector<std::string> args = c.options;
+    args.push_back("PROG.S19");
+    e2e::outcome r =
+        e2e::run({.program = "srec-bin", .args = args, .extra = {{"PROG.S19", c.input}}});
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, "");

@@ -185,8 +185,8 @@ std::string long_file() {
 std::vector<failure_case> failure_cases() {
     const std::string two = "number of files = 2\nFILE: A.\nFILE: B.\n";
     std::vector<std::string> long_data;
-    for (std::uint32_t i = 0; i < 80; ++i)
-        long_data.push_back(record(3, i * 1024, pattern(1024, i)));
+    for (std::uint32_t i = 0; i < 320; ++i)
+        long_data.push_back(record(3, i * 250, pattern(250, i)));
     long_data.push_back(end_record);
     const std::string big = long_file();
     const std::string image_4k = dos_file({record(1, 0, a16), record(1, 0x1000, b16), end_record});

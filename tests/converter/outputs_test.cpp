@@ -599,7 +599,9 @@ harness::run_result stopped_by(int sig, const harness::scratch_dir &dir) {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) return {};
     std::string exe = harness::program("srec-bin");
-    char *argv[] = {const_cast<char *>(exe.c_str()), const_cast<char *>("P.S19"), nullptr};
+    // The half bytes that hold the run at its output are taken only unchecked.
+    char *argv[] = {const_cast<char *>(exe.c_str()), const_cast<char *>("--ignore-checksums"),
+                    const_cast<char *>("P.S19"), nullptr};
     pid_t pid = fork();
     if (pid == 0) {
         // Whatever the test was started with, the program starts with the

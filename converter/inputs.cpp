@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -21,19 +24,6 @@ bool same_identity(const platform::file_identity &a, const platform::file_identi
     return !(a < b) && !(b < a);
 }
 
-// Where an image goes: its folder, as the file system knows it when the
-// folder can be found (so that a link to a folder leads to the folder
-// itself) and as written otherwise, and its own name, in lower case where
-// the folder's file system ignores case.
-struct image_place {
-    const char *input;
-    std::string image;
-    bool folder_known = false;
-    platform::file_identity folder;
-    std::string folder_text;
-    std::string own_name;
-};
-
 // The input's folder ignores case when the input's own name with every
 // letter in the other case leads to the input itself.
 bool folder_ignores_case(const std::string &input, std::size_t own_start,
@@ -47,27 +37,24 @@ bool folder_ignores_case(const std::string &input, std::size_t own_start,
     return platform::identify(flipped.c_str(), found, folder) && same_identity(found, identity);
 }
 
-image_place place_of(const char *input, const platform::file_identity &identity) {
-    image_place place;
-    place.input = input;
-    get_main_file_name(input, place.image);
-    place.image += ".bin";
-    std::size_t own_start = platform::folder_length(place.image);
-    place.folder_text = place.image.substr(0, own_start);
-    place.own_name = place.image.substr(own_start);
-    bool folder = false;
-    place.folder_known =
-        platform::identify((place.folder_text + ".").c_str(), place.folder, folder);
+// Where an image goes: its folder, as the file system knows it when the
+// folder can be found (so that a link to a folder leads to the folder
+// itself) and as written otherwise, and its own name, in lower case where
+// the folder's file system ignores case. Equal places are one file.
+using image_place = std::tuple<bool, std::uint64_t, std::uint64_t, std::string, std::string>;
+
+image_place place_of(const std::string &image, const char *input,
+                     const platform::file_identity &identity) {
+    std::size_t own_start = platform::folder_length(image);
+    std::string folder_text = image.substr(0, own_start), own_name = image.substr(own_start);
+    platform::file_identity folder;
+    bool is_folder = false;
+    bool folder_known = platform::identify((folder_text + ".").c_str(), folder, is_folder);
+    if (folder_known) folder_text.clear();
     // The input lies in the image's folder, so its name tells how that folder compares names.
     if (folder_ignores_case(input, platform::folder_length(input), identity))
-        std::transform(place.own_name.begin(), place.own_name.end(), place.own_name.begin(),
-                       lower_case);
-    return place;
-}
-
-bool same_place(const image_place &a, const image_place &b) {
-    if (a.own_name != b.own_name || a.folder_known != b.folder_known) return false;
-    return a.folder_known ? same_identity(a.folder, b.folder) : a.folder_text == b.folder_text;
+        std::transform(own_name.begin(), own_name.end(), own_name.begin(), lower_case);
+    return {folder_known, folder.volume, folder.index, folder_text, own_name};
 }
 
 } // namespace
@@ -89,36 +76,34 @@ void get_main_file_name(const char *source, std::string &dest) {
 
 std::vector<run_input> distinct_inputs(char **names, int count) {
     std::vector<run_input> distinct;
+    std::set<platform::file_identity> seen;
     for (int i = 0; i < count; ++i) {
         run_input input{names[i], false, false, {}};
         bool folder = false;
         input.found = platform::identify(names[i], input.identity, folder);
         input.folder = folder;
-        bool seen = input.found &&
-                    std::any_of(distinct.begin(), distinct.end(), [&](const run_input &earlier) {
-                        return earlier.found && same_identity(earlier.identity, input.identity);
-                    });
-        if (seen) continue;
+        if (input.found && !seen.insert(input.identity).second) continue;
         distinct.push_back(input);
-        if (input.found) state.inputs.push_back(input.identity);
     }
-    std::sort(state.inputs.begin(), state.inputs.end());
+    state.inputs.assign(seen.begin(), seen.end());
     return distinct;
 }
 
 // An input that is not there, or is a folder, makes no image: its
 // conversion stops the run in its turn.
 void refuse_shared_images(const std::vector<run_input> &inputs) {
-    std::vector<image_place> places;
+    std::map<image_place, const run_input *> places;
     for (const run_input &input : inputs) {
         if (!input.found || input.folder) continue;
-        image_place place = place_of(input.name, input.identity);
-        for (const image_place &earlier : places)
-            if (same_place(earlier, place)) {
-                std::printf("Error:  %s and %s would both write %s.\n", earlier.input, place.input,
-                            earlier.image.c_str());
-                throw run_stop{status_failure};
-            }
-        places.push_back(std::move(place));
+        std::string image;
+        get_main_file_name(input.name, image);
+        image += ".bin";
+        auto [place, added] = places.emplace(place_of(image, input.name, input.identity), &input);
+        if (added) continue;
+        const char *first = place->second->name;
+        get_main_file_name(first, image);
+        std::printf("Error:  %s and %s would both write %s.bin.\n", first, input.name,
+                    image.c_str());
+        throw run_stop{status_failure};
     }
 }

@@ -1,4 +1,5 @@
-// One whole conversion per input: the bytes are the S-record file.
+// Two whole conversions per input, its records checked and unchecked: the
+// bytes are the S-record file.
 #include <cstddef>
 #include <cstdint>
 
@@ -18,8 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const char *const outputs[] = {nullptr};
     enter_scratch(outputs);
     write_input("rec.s19", data, size);
-    char prog[] = "srec-bin", rec[] = "rec.s19";
-    char *argv[] = {prog, rec, nullptr};
-    convert_run(2, argv, discard);
+    char prog[] = "srec-bin", rec[] = "rec.s19", unchecked[] = "--ignore-checksums";
+    // Checked, almost every damaged input stops at its first record; read
+    // unchecked as well, it reaches the decoding and the image writer.
+    char *checked_argv[] = {prog, rec, nullptr};
+    convert_run(2, checked_argv, discard);
+    char *unchecked_argv[] = {prog, unchecked, rec, nullptr};
+    convert_run(3, unchecked_argv, discard);
     return 0;
 }

@@ -71,8 +71,15 @@ std::vector<std::string> assembler_help(const std::string &program) {
 }
 
 const std::vector<std::string> converter_help = {
-    "Usage:  srec-bin FILE...", "  -h, --help     print this help and exit",
-    "  -V, --version  print the version and exit", manual_line("srec-bin")};
+    "Usage:  srec-bin [OPTION]... FILE...",
+    "  -o FILE              name the image FILE (one input file only)",
+    "  --fill BYTE          fill the holes with BYTE instead of 0xFF",
+    "  --base ADDR          start the image at ADDR instead of the lowest address",
+    "  --size N             pad the image with the fill to exactly N bytes",
+    "  --ignore-checksums   take records whose count or checksum is wrong",
+    "  -h, --help           print this help and exit",
+    "  -V, --version        print the version and exit",
+    manual_line("srec-bin")};
 
 const std::vector<std::string> unknown_word = {"",
                                                "Unrecognized option on command line",

@@ -124,8 +124,8 @@ std::string long_file() {
 std::vector<failure_case> failure_cases() {
     const std::string two = "number of files = 2\nFILE: A.\nFILE: B.\n";
     std::vector<std::string> long_data;
-    for (std::uint32_t i = 0; i < 80; ++i)
-        long_data.push_back(record(3, i * 1024, pattern(1024, i)));
+    for (std::uint32_t i = 0; i < 320; ++i)
+        long_data.push_back(record(3, i * 250, pattern(250, i)));
     long_data.push_back(end_record);
     const std::string big = long_file();
     const std::string image_4k = dos_file({record(1, 0, a16), record(1, 0x1000, b16), end_record});
@@ -433,7 +433,8 @@ TEST_P(SignalDuringConversion, StopsTheRunAndRemovesTheTemporary) {
     const e2e::job j = conversion({"P.S19"}, {{"P.S19", text}}, {"P.bin"});
     harness::scratch_dir dir;
     e2e::set_up(dir, j);
-    live::run run(harness::program("srec-bin"), {"P.S19"}, dir.path());
+    // The half bytes that hold the run at its output are taken only unchecked.
+    live::run run(harness::program("srec-bin"), {"--ignore-checksums", "P.S19"}, dir.path());
     auto temporary_made = [&dir] {
         for (const std::string &name : dir.entries())
             if (name[0] == '.') return true;

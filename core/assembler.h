@@ -329,6 +329,16 @@ struct alignas(8) expression_result {
 // Reads the expression at scan_pos and leaves scan_pos behind it.
 // bracket_ends lets one evaluation also stop at ']'.
 expression_result evaluate_expression(bool bracket_ends = false);
+// The low byte of an operand bound for a byte field, with the warning
+// "Value truncated" when it does not fit: -32768 to 255 fit (a negative value
+// goes out as its two's complement), and '<' asks for the low byte of any
+// value. Checked in both passes, as FCB has always done.
+std::uint16_t byte_operand(const expression_result &operand);
+// The low bits of an operand bound for an unsigned field of that many bits
+// (0 to 2^bits - 1), with the warning "Value truncated" when it does not fit.
+// Pass 1 puts 0 for each name not yet defined, so a value with a forward
+// reference is checked in pass 2 only: label-1 must not warn in pass 1.
+std::uint16_t unsigned_operand(const expression_result &operand, int bits);
 inline bool is_operator(char c) {
     return c == '+' || c == '-' || c == '*' || c == '/' || c == '&' || c == '%' || c == '|' ||
            c == '^';

@@ -34,13 +34,10 @@ void emit_list(bool words) {
     do {
         skip_scan_blanks();
         const expression_result item = evaluate_expression();
-        if (words) {
+        if (words)
             emit_word(item.value);
-        } else {
-            if (as_signed(item.value) > 255 && item.form != operand_form::short_form)
-                diag_warning("Value truncated");
-            emit_byte(low_byte(item.value));
-        }
+        else
+            emit_byte(byte_operand(item));
     } while (take_char() == ',');
 }
 
@@ -61,7 +58,7 @@ void emit_string() {
 }
 
 void fill_bytes() {
-    const std::uint16_t value = evaluate_expression().value;
+    const std::uint16_t value = byte_operand(evaluate_expression());
     if (take_char() != ',') {
         diag_error("Missing comma in fill statement");
         return;

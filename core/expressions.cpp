@@ -186,3 +186,16 @@ expression_result evaluate_expression(bool bracket_ends) {
     // The value read up to the improper character stays.
     return finish(value, false);
 }
+
+std::uint16_t byte_operand(const expression_result &operand) {
+    if (as_signed(operand.value) > 255 && operand.form != operand_form::short_form)
+        diag_warning("Value truncated");
+    return low_byte(operand.value);
+}
+
+std::uint16_t unsigned_operand(const expression_result &operand, int bits) {
+    const std::uint16_t mask = static_cast<std::uint16_t>((1u << bits) - 1);
+    if (operand.value > mask && !(state.pass_number == 1 && operand.forward))
+        diag_warning("Value truncated");
+    return operand.value & mask;
+}

@@ -200,7 +200,7 @@ void encode_general(std::uint16_t opcode, int mode) {
     case mode_immediate:
         take_char();
         emit_byte(opcode);
-        emit_byte(low_byte(evaluate_expression().value));
+        emit_byte(byte_operand(evaluate_expression()));
         return;
     case mode_indexed:
         state.line_cycles += 3;

@@ -143,6 +143,7 @@ void encode_indirect(std::uint16_t opcode) {
 void encode_direct(std::uint16_t opcode) {
     const expression_result address = evaluate_expression();
     const std::uint16_t value = address.value;
+    const std::uint16_t address_byte = byte_operand(address);
     // A value that was unknown in pass 1 must not shrink the statement in
     // pass 2, or every later label would move.
     if (value >= 0x80 && value <= 0x83 && !address.forward) {
@@ -152,16 +153,16 @@ void encode_direct(std::uint16_t opcode) {
         }
     }
     emit_byte(opcode | form_direct);
-    emit_byte(low_byte(value));
+    emit_byte(address_byte);
 }
 
 void encode_general(std::uint16_t opcode, int mode) {
     switch (mode) {
     case mode_immediate: {
         take_char();
-        const std::uint16_t value = evaluate_expression().value;
+        const std::uint16_t value = byte_operand(evaluate_expression());
         emit_byte(opcode | form_immediate);
-        emit_byte(low_byte(value));
+        emit_byte(value);
         return;
     }
     case mode_indirect: encode_indirect(opcode); return;
@@ -212,22 +213,22 @@ void encode_bit(std::uint16_t opcode, bool branches) {
     }
     emit_byte(static_cast<std::uint16_t>(opcode + bit));
     expect_comma(diag_error);
-    emit_byte(low_byte(evaluate_expression().value));
+    emit_byte(byte_operand(evaluate_expression()));
     if (!branches) return;
     expect_comma(diag_error);
     emit_byte(low_byte(long_branch_offset("Branch out of Range")));
 }
 
 void encode_move_immediate(std::uint16_t opcode) {
-    const std::uint16_t address = evaluate_expression().value;
+    const std::uint16_t address = byte_operand(evaluate_expression());
     expect_comma(diag_warning);
-    const std::uint16_t value = evaluate_expression().value;
+    const std::uint16_t value = byte_operand(evaluate_expression());
     emit_three_bytes(opcode, address, value);
 }
 
 void encode_load(std::uint16_t opcode, std::uint16_t location) {
     if (scan_char() == '#') take_char();
-    emit_three_bytes(opcode, location, evaluate_expression().value);
+    emit_three_bytes(opcode, location, byte_operand(evaluate_expression()));
 }
 
 } // namespace
@@ -272,8 +273,8 @@ void encode_instruction(std::int16_t opcode, std::int16_t op_class) {
     case cls_load_y: encode_load(op, location_y); return;
     case cls_move_immediate: encode_move_immediate(op); return;
     case cls_long_jump: {
-        const std::uint16_t target = evaluate_expression().value;
-        emit_byte(op | (high_byte(target) & 0x0F));
+        const std::uint16_t target = unsigned_operand(evaluate_expression(), 12);
+        emit_byte(op | high_byte(target));
         emit_byte(low_byte(target));
         return;
     }

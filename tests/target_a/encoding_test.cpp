@@ -74,7 +74,7 @@ void check_program(const std::vector<statement_case> &cases, const std::string &
 
 TEST(Encoding, WorkedExamples) {
     check_program({
-        {"ldaa #$1234", "86 34", 2, ""},
+        {"ldaa #$1234", "86 34", 2, "Value truncated"},
         {"ldx #$1234", "CE 12 34", 3, ""},
         {"ldaa $10", "96 10", 3, ""},
         {"ldaa $100", "B6 01 00", 4, ""},

@@ -108,8 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
         shape_case{"Parentheses", "(1)", missing, missing, missing, missing, missing},
         shape_case{"LongImproper", long_sum(500, "1!"), improper, improper, improper, improper,
                    improper},
-        shape_case{"LongImproperImmediate", "#" + long_sum(499, "1!"), improper, improper, illegal,
-                   improper, improper},
+        // Masked to a byte, so that only the improper character is reported.
+        shape_case{"LongImproperImmediate", "#" + long_sum(499, "1&255!"), improper, improper,
+                   illegal, improper, improper},
         // A 500-character expression that is valid: the location itself.
         shape_case{"LongValid",
                    [] {

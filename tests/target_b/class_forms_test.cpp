@@ -41,7 +41,7 @@ const source_case general[] = {
     {" add #$7F\n", "EA 7F", {}},
     {" anda #-1\n", "ED FF", {}},
     {" cmpa #'A\n", "EC 41", {}},
-    {" sub #$1234\n", "EB 34", {}}, // cut to the low byte, no diagnostic
+    {" sub #$1234\n", "EB 34", {"1:  Warning --- Value truncated"}}, // the low byte still goes out
     {" suba ##3\n", "EB 03", {}},
     // indirect
     {" adda [x]\n", "E2", {}},
@@ -53,12 +53,12 @@ const source_case general[] = {
     {" lda [y] comment\n", "F0", {}},
     // direct, with the one-byte forms only for lda
     {" add $20\n", "FA 20", {}},
-    {" cmpa $1234\n", "FC 34", {}},
+    {" cmpa $1234\n", "FC 34", {"1:  Warning --- Value truncated"}},
     {" lda $7F\n", "F8 7F", {}},
     {" lda $80\n", "AC", {}},
     {" lda $81\n", "AD", {}},
     {" lda $82\n", "AE", {}},
-    {" lda $180\n", "F8 80", {}},
+    {" lda $180\n", "F8 80", {"1:  Warning --- Value truncated"}},
     {" lda $FF83\n", "F8 83", {}},
     {" sub y\n", "FB 81", {}},
     {" and $83\n", "FD 83", {}},
@@ -99,7 +99,7 @@ const source_case branches[] = {
     {" bclr 0,$10\n", "D0 10", {}},
     {" bset 7,x\n", "DF 80", {}},
     {" bclr 2,a\n", "D2 FF", {}},
-    {" bset 1,$1234\n", "D9 34", {}},
+    {" bset 1,$1234\n", "D9 34", {"1:  Warning --- Value truncated"}},
     {" brclr 3,$20,*+130\n", "C3 20 7F", {}},
     {" brset 7,y,*-125\n", "CF 81 80", {}},
     {" brset 1, $10, *\n", "C9 10 FD", {}},
@@ -112,15 +112,17 @@ const source_case moves_and_jumps[] = {
     {" ldxi #5\n", "B0 80 05", {}},
     {" ldxi $FF\n", "B0 80 FF", {}},
     {" ldyi #-1\n", "B0 81 FF", {}},
-    {" ldxi #$1234\n", "B0 80 34", {}},
+    {" ldxi #$1234\n", "B0 80 34", {"1:  Warning --- Value truncated"}},
     {" mvi $20, $FF\n", "B0 20 FF", {}},
     {" mvi x,#3\n", "B0 80 03", {}},
-    {" mvi $120,$1AB\n", "B0 20 AB", {}},
+    {" mvi $120,$1AB\n",
+     "B0 20 AB",
+     {"1:  Warning --- Value truncated", "1:  Warning --- Value truncated"}},
     {" mvi a,'Z\n", "B0 FF 5A", {}},
     {" mvi $20;5\n", "B0 20 05", {"1:  Warning --- Missing comma"}},
     {" jmp $FFF\n", "9F FF", {}},
     {" jsr 0\n", "80 00", {}},
-    {" jmp $F123\n", "91 23", {}},
+    {" jmp $F123\n", "91 23", {"1:  Warning --- Value truncated"}},
     {" org $0ABC\n jsr *\n", "8A BC", {}},
 };
 INSTANTIATE_TEST_SUITE_P(MovesAndJumps, ClassForm, ::testing::ValuesIn(moves_and_jumps));

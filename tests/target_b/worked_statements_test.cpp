@@ -45,7 +45,7 @@ const source_case worked[] = {
     {" mvi $20,5\n", "B0 20 05", {}},
     {" mvi $20 5\n", "B0 20 05", {"1:  Warning --- Missing comma"}},
     {" jmp $123\n", "91 23", {}},
-    {" jsr $1234\n", "82 34", {}},
+    {" jsr $1234\n", "82 34", {"1:  Warning --- Value truncated"}},
     {" nop\n", "20", {}},
 };
 

@@ -99,11 +99,15 @@ struct source_record {
     std::int64_t lines = 0;
 };
 
-// The one record of a run. Each group belongs to the file named beside it;
-// the others read it, and only the owner resets it.
+// The one record of a run. Each group names the files that write it; every
+// other file only reads it. Besides, driver.cpp starts each pass and each
+// line, so it sets to their starting values the fields that a pass or a line
+// begins from (start_pass, init_pass2, assemble_file); its option words set
+// the same switches as OPT; and it closes the run's files at its end.
 struct assembler_state {
-    // The run and its counters (driver.cpp). Line and diagnostic counters are
-    // 64-bit: no input can make them wrap.
+    // The run and its counters (driver.cpp; source_reader.cpp reads through
+    // source). Line and diagnostic counters are 64-bit: no input can make
+    // them wrap.
     const char *program_name = "asm";   // "asm-a" or "asm-b"
     int arg_count = 0;                  // the command line as main got it
     char **arg_list = nullptr;          // argument 0 is the program
@@ -119,7 +123,9 @@ struct assembler_state {
     source_reader source;               // the open source (source_reader.cpp)
     std::vector<source_record> sources; // each source as pass 1 found it, by index
 
-    // The current line and its fields (line_fields.cpp).
+    // The current line and its fields (line_fields.cpp; source_reader.cpp
+    // fills src_line, every operand reader moves scan_pos, OPT lowers the
+    // case of operand_text and END sets end_seen).
     // The line as read, without its line end, at most src_line_size - 1
     // characters; with room behind it for copies in pieces of 16 bytes.
     char src_line[src_line_size + 16] = {};
@@ -135,23 +141,15 @@ struct assembler_state {
     // Pass 1's cut of every line of the pass, by line number, for pass 2.
     std::vector<std::uint32_t> line_cuts;
 
-    // The last expression's result (expressions.cpp).
-    std::uint16_t expr_value = 0; // modulo 65536
-    bool expr_failed = false;     // reported; the value is 0
-    std::int16_t want_long = 0;   // '>' or forward references: the long form
-    bool want_short = false;      // '<': the short form
-    // The expression named a symbol not yet defined (pass 1) or consumed a
-    // forward-reference record (pass 2), whatever its prefix.
-    bool expr_forward = false;
-    std::uint16_t found_value = 0; // value of the symbol last looked up
-
-    // Location and entry point (emission.cpp, directives.cpp).
+    // Location and entry point (emission.cpp, directives.cpp; line_fields.cpp
+    // sets stmt_start for each statement).
     std::uint16_t location = 0;    // address of the next byte
     std::uint16_t stmt_start = 0;  // location at the start of the statement ('*')
     std::uint16_t entry_point = 0; // address of the S9 record
     bool entry_set = false;        // END gave the entry point
 
-    // The listing (listing.cpp, directives.cpp).
+    // The listing (listing.cpp, directives.cpp; emission.cpp keeps the
+    // line's bytes).
     bool listing_on = false;          // "nol" and OPT turn it off and on
     bool show_address = false;        // list the location even without bytes
     bool hide_line = false;           // this line is not listed (PAGE)
@@ -166,7 +164,8 @@ struct assembler_state {
     bool symtab_on = false; // print the symbol table at the end
     bool xref_on = false;   // print the cross-reference at the end
 
-    // Cycle counts (line_fields.cpp, listing.cpp).
+    // Cycle counts (line_fields.cpp, directives.cpp; target A adds its
+    // addressing modes' cycles to line_cycles).
     bool cycles_on = false;       // "c" and OPT C count, "noc" stops
     std::int16_t line_cycles = 0; // of the current instruction
     std::int32_t cycle_total = 0; // wraps at 32 bits
@@ -316,8 +315,36 @@ void rewind_fwd_file();
 bool take_due_fwd_ref();
 void remove_fwd_file();
 
-// Expressions. bracket_ends lets one evaluation also stop at ']'.
-int evaluate_expression(bool bracket_ends = false);
+// Expressions. The operand form an expression asks for: '<' the short
+// (8-bit) form, '>' or a forward reference the long (16-bit) one, since a
+// value unknown in pass 1 must not shrink the statement in pass 2.
+enum class operand_form : std::uint8_t { any, short_form, long_form };
+
+// Eight bytes, one whole register: at six, the compiler copies each result
+// through memory on its way to the caller, which every operand pays.
+struct alignas(8) expression_result {
+    std::uint16_t value = 0; // modulo 65536; 0 when a term failed
+    // Read whole and followed by a proper end; otherwise already reported.
+    bool ok = false;
+    // Named a symbol not yet defined (pass 1) or consumed a forward-reference
+    // record (pass 2), whatever its prefix.
+    bool forward = false;
+    operand_form form = operand_form::any;
+};
+
+// Reads the expression at scan_pos and leaves scan_pos behind it.
+// bracket_ends lets one evaluation also stop at ']'.
+expression_result evaluate_expression(bool bracket_ends = false);
+// The low byte of an operand bound for a byte field, with the warning
+// "Value truncated" when it does not fit: -32768 to 255 fit (a negative value
+// goes out as its two's complement), and '<' asks for the low byte of any
+// value. Checked in both passes, as FCB has always done.
+std::uint16_t byte_operand(const expression_result &operand);
+// The low bits of an operand bound for an unsigned field of that many bits
+// (0 to 2^bits - 1), with the warning "Value truncated" when it does not fit.
+// Pass 1 puts 0 for each name not yet defined, so a value with a forward
+// reference is checked in pass 2 only: label-1 must not warn in pass 1.
+std::uint16_t unsigned_operand(const expression_result &operand, int bits);
 inline bool is_operator(char c) {
     return c == '+' || c == '-' || c == '*' || c == '/' || c == '&' || c == '%' || c == '|' ||
            c == '^';

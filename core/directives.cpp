@@ -33,16 +33,11 @@ void emit_repeated(std::uint16_t value, std::uint16_t count) {
 void emit_list(bool words) {
     do {
         skip_scan_blanks();
-        evaluate_expression();
-        if (words) {
-            emit_word(state.expr_value);
-        } else {
-            if (as_signed(state.expr_value) > 255) {
-                if (!state.want_short) diag_warning("Value truncated");
-                state.expr_value = low_byte(state.expr_value);
-            }
-            emit_byte(state.expr_value);
-        }
+        const expression_result item = evaluate_expression();
+        if (words)
+            emit_word(item.value);
+        else
+            emit_byte(byte_operand(item));
     } while (take_char() == ',');
 }
 
@@ -63,16 +58,16 @@ void emit_string() {
 }
 
 void fill_bytes() {
-    evaluate_expression();
-    std::uint16_t value = state.expr_value;
+    const std::uint16_t value = byte_operand(evaluate_expression());
     if (take_char() != ',') {
         diag_error("Missing comma in fill statement");
         return;
     }
     skip_scan_blanks();
-    if (!evaluate_expression()) return;
-    note_if_many(state.expr_value);
-    emit_repeated(value, state.expr_value);
+    const expression_result count = evaluate_expression();
+    if (!count.ok) return;
+    note_if_many(count.value);
+    emit_repeated(value, count.value);
 }
 
 void set_options() {
@@ -122,18 +117,19 @@ void eject_page() {
 void end_source() {
     state.end_seen = true;
     if (is_delimiter(scan_char())) return;
-    if (!evaluate_expression()) {
+    const expression_result entry = evaluate_expression();
+    if (!entry.ok) {
         diag_warning("Comments following END should start with semicolon");
         return;
     }
     if (state.entry_set) {
-        if (state.expr_value == state.entry_point)
+        if (entry.value == state.entry_point)
             diag_warning("Entry point already specified");
         else
             diag_error("Entry point redefined");
         return;
     }
-    state.entry_point = state.expr_value;
+    state.entry_point = entry.value;
     state.entry_set = true;
 }
 
@@ -158,33 +154,40 @@ void run_directive(std::uint16_t code) {
         define_symbol(state.label_text, state.location);
     state.show_address = true;
     switch (code) {
-    case dir_rmb:
-        if (!evaluate_expression()) return;
-        state.location = static_cast<std::uint16_t>(state.location + state.expr_value);
+    case dir_rmb: {
+        const expression_result size = evaluate_expression();
+        if (!size.ok) return;
+        state.location = static_cast<std::uint16_t>(state.location + size.value);
         flush_record();
         return;
+    }
     case dir_fcb: emit_list(false); return;
     case dir_fdb: emit_list(true); return;
     case dir_fcc: emit_string(); return;
-    case dir_org:
-        if (!evaluate_expression()) return;
-        state.location = state.stmt_start = state.expr_value;
+    case dir_org: {
+        const expression_result origin = evaluate_expression();
+        if (!origin.ok) return;
+        state.location = state.stmt_start = origin.value;
         flush_record();
         return;
-    case dir_equ:
+    }
+    case dir_equ: {
         if (state.label_text[0] == '\0') {
             diag_error("EQU requires label");
             return;
         }
-        evaluate_expression();
-        define_symbol(state.label_text, state.expr_value);
-        state.stmt_start = state.expr_value;
+        const std::uint16_t value = evaluate_expression().value;
+        define_symbol(state.label_text, value);
+        state.stmt_start = value;
         return;
-    case dir_zmb:
-        if (!evaluate_expression()) return;
-        note_if_many(state.expr_value);
-        emit_repeated(0, state.expr_value);
+    }
+    case dir_zmb: {
+        const expression_result count = evaluate_expression();
+        if (!count.ok) return;
+        note_if_many(count.value);
+        emit_repeated(0, count.value);
         return;
+    }
     case dir_fill: fill_bytes(); return;
     case dir_opt: set_options(); return;
     case dir_title: state.show_address = false; return;

@@ -144,7 +144,7 @@ void take_data_record() {
         if (digit < 0) malformed();
         address = address << 4 | static_cast<std::uint32_t>(digit);
     }
-    if (address + data_digits / 2 > address_limit) malformed();
+    if (std::uint64_t{address} + data_digits / 2 > address_limit) malformed();
     add_node(address, line.data() + address_start + address_digits, data_digits);
     ++state.unwritten_records;
 }

@@ -232,12 +232,14 @@ function schedule_run() {
 
 async function assemble() {
     const serial = ++run_serial;
+    keep_current_state();
     const target = element('target').value;
     const sources = files.filter((file) => file.on_command_line).map((file) => file.name);
     const args = [...sources, '-', 'gnu', ...words(element('options').value)];
     const inputs = new Map(files.map((file) => [file.name, file_bytes(file)]));
     document.body.dataset.state = 'running';
     element('command').textContent = `${target} ${args.join(' ')}`;
+    element('command').dataset.args = JSON.stringify(args);
     let run;
     try {
         run = await run_program(programs[target], args, inputs);
@@ -251,6 +253,7 @@ async function assemble() {
     if (object) {
         const image_args = [...words(element('image-options').value), object[0]];
         element('image-command').textContent = `srec-bin ${image_args.join(' ')}`;
+        element('image-command').dataset.args = JSON.stringify(image_args);
         try {
             const image = await run_program(programs['srec-bin'], image_args, new Map([object]));
             outputs = outputs.concat(written_files(new Map([object]), image.files));

@@ -59,11 +59,14 @@ export function run_native(name, args, files) {
         });
         if (run.error) throw run.error;
         const left = new Map();
-        for (const entry of fs.readdirSync(folder, { recursive: true, withFileTypes: true })) {
-            if (!entry.isFile()) continue;
-            const full = path.join(entry.parentPath ?? entry.path, entry.name);
-            left.set(path.relative(folder, full), fs.readFileSync(full));
-        }
+        const walk = (below) => {
+            for (const entry of fs.readdirSync(path.join(folder, below), { withFileTypes: true })) {
+                const name = below ? `${below}/${entry.name}` : entry.name;
+                if (entry.isDirectory()) walk(name);
+                else if (entry.isFile()) left.set(name, fs.readFileSync(path.join(folder, name)));
+            }
+        };
+        walk('');
         return { status: run.status, stdout: run.stdout, stderr: run.stderr, files: left };
     } finally {
         fs.rmSync(folder, { recursive: true, force: true });

@@ -98,6 +98,7 @@ async function results_after(change) {
             image_args: JSON.parse(document.getElementById('image-command').dataset.args ?? '[]'),
             listing: document.getElementById('listing').textContent,
             messages: [...document.querySelectorAll('#messages li')].map((item) => item.textContent),
+            image_messages: document.getElementById('image-messages').textContent,
             downloads,
         };
     });
@@ -120,6 +121,7 @@ function assert_matches_native(shown, target, files) {
     const object = [...native.files].find(([name]) => name.endsWith('.s19'));
     assert.ok(object, 'the native run wrote an object');
     const image = run_native('srec-bin', shown.image_args, new Map([object]));
+    assert.equal(shown.image_messages, image.stdout.toString('latin1') + image.stderr.toString('latin1'));
     const expected = new Map([object, ...[...image.files].filter(([name]) => name.endsWith('.bin'))]);
     assert.deepEqual(Object.keys(shown.downloads).sort(), [...expected.keys()].sort());
     for (const [name, bytes] of expected)
@@ -147,6 +149,21 @@ test('each example loaded through the file chooser gives the native listing and 
     }
 });
 
+test("the page's own examples are the shipped ones and assemble as they do", async () => {
+    const titles = await page.$$eval('#example option', (options) => options.map((option) => option.value));
+    assert.equal(titles.length, examples.length);
+    for (const value of titles) {
+        await start_afresh();
+        const shown = await results_after(() => page.select('#example', value));
+        const example = examples.find((candidate) =>
+            candidate.sources.every((source, i) => shown.args[i] === path.basename(source)),
+        );
+        assert.ok(example, `menu entry ${value}: ${shown.args.join(' ')}`);
+        assert.equal(await page.$eval('#target', (target) => target.value), example.target);
+        assert_matches_native(shown, example.target, example_files(example));
+    }
+});
+
 test('option words and image options go to the programs', async () => {
     const example = examples.find((candidate) => candidate.sources[0].endsWith('tour.asm'));
     await start_afresh();
@@ -154,8 +171,9 @@ test('option words and image options go to the programs', async () => {
     const input = await page.$('#load');
     await results_after(() => input.uploadFile(...example_paths(example)));
     await page.type('#options', 'c s');
-    const shown = await results_after(() => page.type('#image-options', ' '));
+    const shown = await results_after(() => page.type('#image-options', '--fill 0x00'));
     assert.deepEqual(shown.args, ['tour.asm', '-', 'gnu', 'c', 's']);
+    assert.deepEqual(shown.image_args, ['--fill', '0x00', 'tour.s19']);
     assert_matches_native(shown, example.target, example_files(example));
 });
 

@@ -1,8 +1,8 @@
 // Every form this work added was an error before it, so no source or command
 // line that assembled then changes its meaning. The table names each form
-// with the message the earlier programs gave for it (checked against them by
-// hand: see the README's section on programs of many files); this test
-// checks that today's programs take each form without a diagnostic.
+// with the message the earlier programs gave for it (checked once by hand
+// against the programs of the revision before them); this test checks that
+// today's programs take each form without a diagnostic.
 #include <string>
 #include <vector>
 

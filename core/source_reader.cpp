@@ -9,7 +9,7 @@
 #include "assembler.h"
 #include "system.h"
 
-static_assert(src_line_size - 1 == 511, "source_reader keeps what src_line holds");
+static_assert(src_line_size - 1 == 511, "depth_reader keeps what src_line holds");
 
 namespace {
 
@@ -41,12 +41,13 @@ bool push_source(const std::string &name, bool included, sys::file_handle file) 
         }
     }
     std::size_t depth = r.open.size();
-    if (r.readers.size() == depth)
-        r.readers.emplace_back(new sys::dos_text_reader(src_line_size - 1));
+    if (r.readers.size() == depth) r.readers.emplace_back(new depth_reader);
     open_source &opened = r.open.emplace_back();
     opened.file = file;
     opened.record = record;
-    r.readers[depth]->start(file, &opened.bytes_read);
+    depth_reader &reader = *r.readers[depth];
+    reader.bytes_read = sys::content_hash();
+    reader.lines.start(file, &reader.bytes_read);
     r.line_too_long = false;
     return true;
 }
@@ -128,13 +129,13 @@ const std::string &current_source_name() {
 void close_source() {
     source_reader &r = state.source;
     open_source &source = r.open.back();
-    bool read_whole = r.readers[r.open.size() - 1]->read_rest();
-    if (!read_whole) diag_fatal("Error reading source file", errno);
+    depth_reader &reader = *r.readers[r.open.size() - 1];
+    if (!reader.lines.read_rest()) diag_fatal("Error reading source file", errno);
     source_record &noted = r.records[source.record];
     sys::file_identity closing;
     bool identified = sys::identify_open_file(source.file, closing);
     sys::close_file(source.file);
-    std::uint64_t hash = source.bytes_read.value(), size = source.bytes_read.size();
+    std::uint64_t hash = reader.bytes_read.value(), size = reader.bytes_read.size();
     std::int64_t lines = source.line;
     r.open.pop_back();
     if (state.pass_number == 1) {
@@ -156,7 +157,7 @@ void close_all_sources() {
 
 bool read_source_line() {
     source_reader &r = state.source;
-    sys::dos_text_reader &lines = *r.readers[r.open.size() - 1];
+    sys::dos_text_reader &lines = r.readers[r.open.size() - 1]->lines;
     sys::dos_text_reader::outcome got = lines.next_line();
     // A source cut short would assemble into a short object.
     if (got == sys::dos_text_reader::outcome::read_error)

@@ -28,7 +28,14 @@ struct open_source {
     sys::file_handle file = sys::no_file;
     std::size_t record = 0; // its place in source_reader::records
     std::int64_t line = 0;  // lines read in this file
-    sys::content_hash bytes_read;
+};
+
+// What reads the open file of one depth: kept from file to file for its
+// buffer, and in a place of its own, so the reader's note of where the hash
+// lives holds while the stack grows.
+struct depth_reader {
+    sys::dos_text_reader lines{511}; // src_line_size - 1 characters kept
+    sys::content_hash bytes_read;    // every byte read from the file
 };
 
 // The longest chain of open files, the named source included.
@@ -36,8 +43,7 @@ constexpr std::size_t max_open_sources = 16;
 
 struct source_reader {
     std::vector<open_source> open;
-    // One reader for each depth, kept from file to file for its buffer.
-    std::vector<std::unique_ptr<sys::dos_text_reader>> readers;
+    std::vector<std::unique_ptr<depth_reader>> readers; // one for each depth
     std::vector<source_record> records;
     std::size_t next_record = 0; // pass 2: the record the next opening takes
     // The folders of the option words i=DIR, in their order.

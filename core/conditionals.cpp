@@ -70,10 +70,11 @@ void open_condition(std::uint16_t code) {
     } else {
         holds = state.branches_taken[state.next_branch++];
     }
-    state.conditions.push_back({.file_depth = state.source.open.size(),
-                                .line = current_source().line,
-                                .else_seen = false,
-                                .assembling = holds});
+    condition_frame frame;
+    frame.file_depth = state.source.open.size();
+    frame.line = current_source().line;
+    frame.assembling = holds;
+    state.conditions.push_back(frame);
 }
 
 } // namespace

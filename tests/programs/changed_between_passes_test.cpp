@@ -41,8 +41,10 @@ TEST_P(SameSizeSameTime, EditIsFatal) {
     ASSERT_TRUE(harness::set_modified(dir.file(edited), seconds));
     live::run run(harness::program("asm-a"), {"p.asm", "-", "nol"}, dir.path());
     ASSERT_TRUE(live::wait_until([&] { return run.output_started(); }));
+    // The first line, which pass 1 has read by now: only the hash of the
+    // bytes tells where the system keeps no change time.
     std::string changed = program;
-    changed.replace(changed.size() - 4, 3, "swi");
+    changed.replace(program.find("nop"), 3, "swi");
     dir.write(edited, changed);
     ASSERT_TRUE(harness::set_modified(dir.file(edited), seconds));
     EXPECT_EQ(run.finish(), 255);

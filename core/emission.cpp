@@ -107,6 +107,9 @@ void write_end_record() {
         discard_object_file();
         diag_fatal("Error writing object file", state.object.error());
     }
+}
+
+void commit_object_file() {
     // A failed rename leaves the temporary to discard_object_file.
     if (!sys::rename_temporary(state.object_name)) diag_fatal("Error writing object file", errno);
 }

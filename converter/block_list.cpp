@@ -40,7 +40,7 @@ block_node *allocate_node(std::size_t data_size) {
 // The digits are decoded two at a time up to the first character that is no
 // hex digit; the bytes before it are the node's data, and how the digits
 // ended is kept for the writer, which reports it in its turn.
-void add_node(std::uint32_t address, const char *digits, std::size_t count) {
+unsigned add_node(std::uint32_t address, const char *digits, std::size_t count) {
     block_node *node = allocate_node(count / 2);
     if (state.head_p) {
         node->prev = state.tail_p;
@@ -50,13 +50,17 @@ void add_node(std::uint32_t address, const char *digits, std::size_t count) {
     }
     state.tail_p = node;
     node->load_address = address;
+    node->line = state.line_number;
     unsigned char *data = node->data();
+    unsigned sum = 0;
     std::size_t i = 0;
     for (; i + 2 <= count; i += 2) {
         unsigned char high = hex_digits.value[static_cast<unsigned char>(digits[i])];
         unsigned char low = hex_digits.value[static_cast<unsigned char>(digits[i + 1])];
         if ((high | low) > 0x0F) break;
-        *data++ = static_cast<unsigned char>(high << 4 | low);
+        unsigned char byte = static_cast<unsigned char>(high << 4 | low);
+        *data++ = byte;
+        sum += byte;
     }
     node->size = static_cast<std::uint32_t>(data - node->data());
     if (i + 2 <= count) {
@@ -69,6 +73,7 @@ void add_node(std::uint32_t address, const char *digits, std::size_t count) {
         node->end = bad ? record_end::not_a_digit : record_end::odd_digit;
         node->bad_char = static_cast<unsigned char>(digits[i]);
     }
+    return sum;
 }
 
 namespace {

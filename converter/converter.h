@@ -28,6 +28,7 @@ struct block_node {
     std::uint32_t size = 0; // data bytes that are written
     record_end end = record_end::whole;
     unsigned char bad_char = 0;
+    unsigned long line = 0; // of the record, for the messages about its place in the image
     block_node *next = nullptr;
     block_node *prev = nullptr;
 
@@ -54,10 +55,23 @@ struct run_stop {
 constexpr int status_failure = 1; // files and writes
 constexpr int status_fatal = 255; // memory, overlap, invalid data (-1 on the DOS host)
 
-constexpr unsigned char fill_byte = 0xFF;
 constexpr std::size_t io_buffer_size = 1 << 16;
 
+// What the option words before the file names ask for; the defaults are the
+// conversion without options.
+struct image_options {
+    bool check_records = true; // the count and checksum of data and end records
+    unsigned char fill = 0xFF;
+    bool has_base = false; // the image starts at base, not at the lowest address
+    std::uint32_t base = 0;
+    bool has_size = false; // the image is exactly size bytes long
+    std::uint64_t size = 0;
+    const char *output_name = nullptr; // the image's name in place of the input's base name
+};
+
 struct converter_state {
+    image_options options;
+
     block_node *head_p = nullptr;
     block_node *tail_p = nullptr;
     // 1 until the first block of the current output is handled; the gap in
@@ -84,6 +98,7 @@ struct converter_state {
     image_sink sink = nullptr;
     std::vector<unsigned char> out_buf;
     std::size_t out_len = 0;
+    std::uint64_t image_length = 0; // bytes of the image so far, buffered ones included
 
     // Records appended since the last S9 of the current file.
     unsigned long unwritten_records = 0;
@@ -105,6 +120,28 @@ constexpr int hex_digit_value(char c) {
     return -1;
 }
 
+// The command line. The option words before the first file name, with the
+// index of that name: "--" ends them, and the first word that is none of
+// them is the first name. A bad word's message is printed and the run stopped.
+enum class run_kind { convert, help, version };
+run_kind read_options(int argc, char **argv, image_options &options, int &first_name);
+
+// The inputs of the run: the names given, in their order, each file kept
+// once however it is named (the first name counts); the identities of all
+// of them go to state.inputs. refuse_shared_images stops the run, before
+// anything is written, when two of them would write one image.
+struct run_input {
+    const char *name;
+    bool found = false; // something is there: identity and folder tell what
+    bool folder = false;
+    sys::file_identity identity;
+};
+std::vector<run_input> distinct_inputs(char **names, int count);
+void refuse_shared_images(const std::vector<run_input> &inputs);
+// The input's name up to the first '.' of its own name, its folder kept; an
+// own name that begins with '.' is kept whole.
+void get_main_file_name(const char *source, std::string &dest);
+
 // Intake.
 bool open_input(const char *name);
 void close_input();
@@ -112,8 +149,8 @@ void read_records();
 
 // The list of blocks.
 // Appends a node for the record at address whose data digits are the count
-// characters at digits, decoded here.
-void add_node(std::uint32_t address, const char *digits, std::size_t count);
+// characters at digits, decoded here, and gives the sum of the bytes decoded.
+unsigned add_node(std::uint32_t address, const char *digits, std::size_t count);
 void sort_list(block_node **head);
 void free_list(block_node **head);
 

@@ -27,23 +27,6 @@ void report_system_error(const char *what, int error) {
 
 namespace {
 
-// The base name keeps the directory part and cuts the file's own name at its
-// first '.'; an own name that begins with '.' is kept whole.
-void get_main_file_name(const char *source, std::string &dest) {
-    dest.clear();
-    if (*source == '\0') {
-        std::printf("get_main_file_name: Error: No filename.\n");
-        return;
-    }
-    const char *own = source + sys::folder_length(source);
-    std::size_t kept = std::strcspn(own, ".");
-    if (kept == 0) {
-        dest = source;
-        return;
-    }
-    dest.assign(source, static_cast<std::size_t>(own - source) + kept);
-}
-
 // The usual names of S-record files, found anywhere in the name, in either case.
 bool names_srecord_file(const char *name) {
     std::string lower(name);
@@ -101,8 +84,9 @@ void convert_file(const char *name, int file_count) {
     std::string base;
     get_main_file_name(name, base);
     if (file_count > 1) std::printf("FILE: %s.\n", base.c_str());
-    state.first_block = 1;
-    std::string image_name = base + ".bin";
+    // From a chosen base the leading gap is filled like any other.
+    state.first_block = state.options.has_base ? 0 : 1;
+    std::string image_name = state.options.output_name ? state.options.output_name : base + ".bin";
     if (!open_image(image_name)) {
         std::printf("Unable to open file %s for writing\n", image_name.c_str());
         throw run_stop{status_failure};
@@ -122,43 +106,60 @@ void convert_file(const char *name, int file_count) {
 }
 
 void print_help() {
-    std::printf("Usage:  srec-bin FILE...\n"
+    std::printf("Usage:  srec-bin [OPTION]... FILE...\n"
                 "Turns each S-record file (its name containing .s19, .srec, .s28 or .s37)\n"
                 "into a flat binary image named after it with .bin: the bytes of its data\n"
                 "records in address order from the lowest address, the holes between them\n"
-                "filled with 0xFF.\n"
+                "filled with 0xFF. Each record's count and checksum are checked.\n"
                 "\n"
-                "  -h, --help     print this help and exit\n"
-                "  -V, --version  print the version and exit\n"
+                "Options, only before the first file name (\"--\" ends them):\n"
+                "  -o FILE              name the image FILE (one input file only)\n"
+                "  --fill BYTE          fill the holes with BYTE instead of 0xFF\n"
+                "  --base ADDR          start the image at ADDR instead of the lowest address\n"
+                "  --size N             pad the image with the fill to exactly N bytes\n"
+                "  --ignore-checksums   take records whose count or checksum is wrong\n"
+                "  -h, --help           print this help and exit\n"
+                "  -V, --version        print the version and exit\n"
+                "BYTE, ADDR and N are decimal, or hexadecimal after 0x or $, with k for 1024:\n"
+                "srec-bin --base 0xE000 --size 8k prog.s19 makes an 8 KiB image of $E000-$FFFF.\n"
                 "\n"
                 "The manual: " MANUAL_PREFIX "srec-bin" MANUAL_SUFFIX "\n");
 }
 
+void print_usage(const char *program) {
+    std::printf("Usage:  %s:  filename(s)\n", program);
+}
+
 int convert_main(int argc, char **argv) {
+    const char *program = argc > 0 ? argv[0] : "srec-bin";
     if (argc < 2) {
-        std::printf("Usage:  %s:  filename(s)\n", argc > 0 ? argv[0] : "srec-bin");
+        print_usage(program);
         return 0;
     }
-    // Alone on the command line, before any file is looked at.
-    if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
-        print_help();
-        return 0;
-    }
-    if (argc == 2 && (!std::strcmp(argv[1], "--version") || !std::strcmp(argv[1], "-V"))) {
+    int first_name = 0;
+    switch (read_options(argc, argv, state.options, first_name)) {
+    case run_kind::help: print_help(); return 0;
+    case run_kind::version:
         std::printf("srec-bin " TOOLS_VERSION "\n"
                     "Copyright (c) the crosstools authors; MIT licence, no warranty\n");
         return 0;
+    case run_kind::convert: break;
     }
-    for (int i = 1; i < argc; ++i) {
-        sys::file_identity input;
-        bool folder = false;
-        if (sys::identify(argv[i], input, folder)) state.inputs.push_back(input);
+    // Options and no file: a mistake, unlike a bare call, which asks for the usage.
+    if (first_name == argc) {
+        print_usage(program);
+        return status_failure;
     }
-    std::sort(state.inputs.begin(), state.inputs.end());
-    int file_count = argc - 1;
+    std::vector<run_input> inputs = distinct_inputs(argv + first_name, argc - first_name);
+    if (state.options.output_name && inputs.size() > 1) {
+        std::printf("Error:  -o takes one input file.\n");
+        return status_failure;
+    }
+    refuse_shared_images(inputs);
+    int file_count = static_cast<int>(inputs.size());
     if (file_count > 1) std::printf("number of files = %d\n", file_count);
-    for (int i = 1; i < argc; ++i)
-        convert_file(argv[i], file_count);
+    for (const run_input &input : inputs)
+        convert_file(input.name, file_count);
     return state.data_lost ? status_failure : 0;
 }
 

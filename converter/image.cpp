@@ -1,4 +1,4 @@
-// The binary image: blocks at their place, holes filled with fill_byte,
+// The binary image: blocks at their place, holes filled with the fill byte,
 // written through one buffer so that even a huge hole costs few writes.
 #include "converter.h"
 
@@ -24,11 +24,8 @@ bool buffer_full() {
     return state.out_len == state.out_buf.size();
 }
 
-void fill(std::uint64_t gap) {
-    if (state.first_block) {
-        state.first_block = 0;
-        return;
-    }
+void put_fill(std::uint64_t gap) {
+    state.image_length += gap;
     while (gap > 0) {
         if (buffer_full() && !flush_image()) {
             int error = errno;
@@ -38,7 +35,7 @@ void fill(std::uint64_t gap) {
         }
         std::size_t n = static_cast<std::size_t>(
             std::min<std::uint64_t>(gap, state.out_buf.size() - state.out_len));
-        std::memset(state.out_buf.data() + state.out_len, fill_byte, n);
+        std::memset(state.out_buf.data() + state.out_len, state.options.fill, n);
         state.out_len += n;
         gap -= n;
     }
@@ -56,6 +53,7 @@ void fill(std::uint64_t gap) {
 std::uint64_t put_hex(const block_node *node) {
     const unsigned char *bytes = node->data();
     std::size_t left = node->size;
+    state.image_length += left;
     while (left > 0) {
         if (buffer_full() && !flush_image()) put_hex_failed();
         std::size_t n = std::min(left, state.out_buf.size() - state.out_len);
@@ -74,6 +72,12 @@ std::uint64_t put_hex(const block_node *node) {
     return node->size;
 }
 
+// A block that the options leave no room for.
+[[noreturn]] void misplaced(const char *where, const block_node *node) {
+    std::printf("Error:  data %s in line %lu.\n", where, node->line);
+    throw run_stop{status_fatal};
+}
+
 } // namespace
 
 bool open_image(const std::string &name) {
@@ -90,10 +94,13 @@ bool open_image(const std::string &name) {
     state.image_name = name;
     state.out_buf.resize(io_buffer_size);
     state.out_len = 0;
+    state.image_length = 0;
     return true;
 }
 
 void complete_image() {
+    const image_options &options = state.options;
+    if (options.has_size) put_fill(options.size - state.image_length);
     bool written = flush_image() && sys::confirm_written(state.image_file);
     if (!written) put_hex_failed();
     // Pending until the run's commit.
@@ -106,22 +113,31 @@ void abandon_image() {
 }
 
 void write_image(block_node *first) {
+    const image_options &options = state.options;
     // 64 bits, so that a block ending at the top of the address range
     // still has an end above every address.
-    std::uint64_t write_addr = 0;
+    std::uint64_t write_addr = options.base;
     for (const block_node *node = first; node; node = node->next) {
         std::uint64_t last_end = write_addr;
         write_addr = node->load_address;
+        if (options.has_base && write_addr < options.base)
+            misplaced("below the base address", node);
         if (write_addr < last_end) {
             std::printf("\nError:  The current address overlaps the last used address.\n");
             std::printf("\tAddresses must always increment forward!\n\t (Holes are allowed and "
-                        "will be filled with '0xFF'.\n");
+                        "will be filled with '0x%02X'.\n",
+                        options.fill);
             std::printf("Current start block at: 0x%08llX  End of last block at: 0x%08llX.\n",
                         static_cast<unsigned long long>(write_addr),
                         static_cast<unsigned long long>(last_end));
             throw run_stop{status_fatal};
         }
-        fill(write_addr - last_end);
+        // The gap in front of the first block of an image without a base is skipped.
+        std::uint64_t gap = state.first_block ? 0 : write_addr - last_end;
+        state.first_block = 0;
+        if (options.has_size && state.image_length + gap + node->size > options.size)
+            misplaced("beyond the image size", node);
+        put_fill(gap);
         write_addr += put_hex(node);
     }
 }

@@ -22,10 +22,10 @@ void build_object_name() {
 }
 
 // The object is written to a new file beside it and renamed onto its name
-// only when the run succeeds, as its very last step (commit_object_file):
-// no one ever sees it half written, concurrent
-// runs leave the whole object of one of them, a link at the name is replaced
-// rather than followed, and a failed run leaves an earlier object as it was.
+// only when the run succeeds, as its very last step (commit_outputs): no one
+// ever sees it half written, concurrent runs leave the whole object of one
+// of them, a link at the name is replaced rather than followed, and a failed
+// run leaves an earlier object as it was.
 // A name that is one of the sources (also through a link) is never touched.
 void create_object_file() {
     const char *name = state.object_name.c_str();
@@ -109,12 +109,15 @@ void write_end_record() {
     state.object.discard();
 }
 
-void commit_object_file() {
+void commit_outputs() {
     std::string refused;
-    if (!sys::commit_temporaries(refused)) diag_fatal("Error writing object file", errno);
+    if (sys::commit_temporaries(refused)) return;
+    diag_fatal(refused == state.dependency_name ? "Error writing dependency file"
+                                                : "Error writing object file",
+               errno);
 }
 
-void discard_object_file() {
+void discard_outputs() {
     state.object.discard();
     sys::remove_temporaries();
 }

@@ -4,6 +4,15 @@
 
 namespace {
 
+// The evaluation in progress: what its terms asked for, and whether the
+// last term failed (its error is reported). The terms set them here, not
+// through a reference handed to each, which costs every operand a few
+// instructions; each is a field of its own, so that the result is put
+// together in a register, never read back through memory in one piece.
+operand_form asked_form = operand_form::any;
+bool named_forward = false;
+bool term_failed = false;
+
 int digit_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -21,6 +30,13 @@ std::uint16_t read_number(int radix) {
     }
 }
 
+// A name not yet defined, or a forward record due on this line, asks for
+// the long form unless '<' asked for the short one.
+void note_forward() {
+    named_forward = true;
+    if (asked_form != operand_form::short_form) asked_form = operand_form::long_form;
+}
+
 std::uint16_t read_symbol() {
     const char *start = state.operand_text + state.scan_pos;
     std::size_t n = 0;
@@ -30,16 +46,12 @@ std::uint16_t read_symbol() {
     std::uint16_t value = 0;
     if (symbol_node *node = lookup_symbol(start, n)) {
         if (state.pass_number == 2) add_reference(node);
-        value = state.found_value;
+        value = node->value;
     } else if (state.pass_number == 1) {
         record_fwd_ref();
-        state.expr_forward = true;
-        if (!state.want_short) ++state.want_long;
+        note_forward();
     }
-    if (state.pass_number == 2 && take_due_fwd_ref()) {
-        state.expr_forward = true;
-        if (!state.want_short) ++state.want_long;
-    }
+    if (state.pass_number == 2 && take_due_fwd_ref()) note_forward();
     return value;
 }
 
@@ -68,7 +80,7 @@ std::uint16_t combine(char op, std::uint16_t left, std::uint16_t right) {
 }
 
 std::uint16_t read_term() {
-    state.expr_failed = false;
+    term_failed = false;
     bool negate = false;
     if (scan_char() == '-') {
         ++state.scan_pos;
@@ -79,7 +91,7 @@ std::uint16_t read_term() {
     if (scan_char() == '-') {
         if (negate) {
             diag_error("Minus signs on both sides of #");
-            state.expr_failed = true;
+            term_failed = true;
             return 0;
         }
         ++state.scan_pos;
@@ -111,7 +123,7 @@ std::uint16_t read_term() {
         char quoted = scan_char();
         if (quoted == '\0') {
             diag_error("NULL character constant not allowed");
-            state.expr_failed = true;
+            term_failed = true;
             return 0;
         }
         value = static_cast<std::uint16_t>(static_cast<signed char>(quoted));
@@ -120,40 +132,43 @@ std::uint16_t read_term() {
     } else {
         diag_error(is_whitespace(c) ? "Whitespace not allowed in expression"
                                     : "Missing or unidentifiable operand ");
-        state.expr_failed = true;
+        term_failed = true;
         return 0;
     }
     return negate ? static_cast<std::uint16_t>(0 - value) : value;
 }
 
+expression_result finish(std::uint16_t value, bool ok) {
+    expression_result result;
+    result.value = value;
+    result.ok = ok;
+    result.forward = named_forward;
+    result.form = asked_form;
+    return result;
+}
+
 } // namespace
 
-int evaluate_expression(bool bracket_ends) {
-    state.want_short = false;
-    state.want_long = 0;
-    state.expr_value = 0;
-    state.expr_forward = false;
+expression_result evaluate_expression(bool bracket_ends) {
+    asked_form = operand_form::any;
+    named_forward = false;
     if (scan_char() == '<') {
-        state.want_short = true;
+        asked_form = operand_form::short_form;
         ++state.scan_pos;
     } else if (scan_char() == '>') {
-        state.want_long = 1;
+        asked_form = operand_form::long_form;
         ++state.scan_pos;
     }
 
     std::uint16_t value = read_term();
-    if (state.expr_failed) return 0;
+    if (term_failed) return finish(0, false);
     while (is_operator(scan_char())) {
         char op = scan_char();
         ++state.scan_pos;
         std::uint16_t term = read_term();
-        if (state.expr_failed) {
-            state.expr_value = 0;
-            return 0;
-        }
+        if (term_failed) return finish(0, false);
         value = combine(op, value, term);
     }
-    state.expr_value = value;
 
     switch (scan_char()) {
     case '\0':
@@ -161,12 +176,26 @@ int evaluate_expression(bool bracket_ends) {
     case '\t':
     case '\n':
     case ',':
-    case ';': return 1;
+    case ';': return finish(value, true);
     case ']':
-        if (bracket_ends) return 1;
+        if (bracket_ends) return finish(value, true);
         break;
     default: break;
     }
     diag_error("Improper character in expression");
-    return 0;
+    // The value read up to the improper character stays.
+    return finish(value, false);
+}
+
+std::uint16_t byte_operand(const expression_result &operand) {
+    if (as_signed(operand.value) > 255 && operand.form != operand_form::short_form)
+        diag_warning("Value truncated");
+    return low_byte(operand.value);
+}
+
+std::uint16_t unsigned_operand(const expression_result &operand, int bits) {
+    const std::uint16_t mask = static_cast<std::uint16_t>((1u << bits) - 1);
+    if (operand.value > mask && !(state.pass_number == 1 && operand.forward))
+        diag_warning("Value truncated");
+    return operand.value & mask;
 }

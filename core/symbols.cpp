@@ -152,15 +152,10 @@ void put_name_and_value(const sorted_entry &entry) {
     listing.put_hex(state.symbols[entry.node].value, 4);
 }
 
-// What definitions and uses both see of a look-up: the node with its value
-// in found_value, or none, found_value 0 and, in pass 2, the error.
+// What definitions and uses both see of a look-up: the node, or none and,
+// in pass 2, the error.
 symbol_node *found(const symbol_slot *slot) {
-    if (slot != nullptr && slot->hash != 0) {
-        symbol_node &node = state.symbols[slot->node];
-        state.found_value = node.value;
-        return &node;
-    }
-    state.found_value = 0;
+    if (slot != nullptr && slot->hash != 0) return &state.symbols[slot->node];
     if (state.pass_number == 2) diag_error("symbol Undefined on pass 2");
     return nullptr;
 }
@@ -206,6 +201,12 @@ symbol_node *lookup_symbol(const char *text, std::size_t length) {
     // A name longer than any label can never have been defined.
     if (state.symbol_index.empty() || length == 0 || length >= label_size) return found(nullptr);
     return found(&find_place(key_of(text, length)));
+}
+
+symbol_node *find_symbol(const char *text, std::size_t length) {
+    if (state.symbol_index.empty() || length == 0 || length >= label_size) return nullptr;
+    symbol_slot &slot = find_place(key_of(text, length));
+    return slot.hash != 0 ? &state.symbols[slot.node] : nullptr;
 }
 
 void add_reference(symbol_node *node) {

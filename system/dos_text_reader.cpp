@@ -16,8 +16,9 @@ constexpr char ctrl_z = 0x1A;
 dos_text_reader::dos_text_reader(std::size_t kept_most)
     : kept_most_(kept_most), buf_(new char[buffer_size + slack]()) {}
 
-void dos_text_reader::start(file_handle file) {
+void dos_text_reader::start(file_handle file, content_hash *bytes_read) {
     file_ = file;
+    bytes_read_ = bytes_read;
     pos_ = len_ = 0;
     next_cr_ = next_nul_ = next_sub_ = next_special_ = 0;
     at_end_ = false;
@@ -43,6 +44,7 @@ bool dos_text_reader::refill() {
     }
     pos_ = 0;
     len_ = static_cast<std::size_t>(n);
+    if (bytes_read_ != nullptr) bytes_read_->add(buf_.get(), len_);
     if (n == 0) at_end_ = true;
     find_special_bytes();
     return true;
@@ -65,6 +67,8 @@ bool dos_text_reader::skip_byte_order_mark() {
         bool may_be_mark = std::memcmp(buf_.get(), mark, len_ < mark_size ? len_ : mark_size) == 0;
         if (n == 0 || len_ >= mark_size || !may_be_mark) break;
     }
+    // The mark is part of the file's bytes, so the hash takes it too.
+    if (bytes_read_ != nullptr) bytes_read_->add(buf_.get(), len_);
     if (len_ == 0) at_end_ = true;
     pos_ = len_ >= mark_size && std::memcmp(buf_.get(), mark, mark_size) == 0 ? mark_size : 0;
     find_special_bytes();
@@ -108,6 +112,17 @@ dos_text_reader::outcome dos_text_reader::next_line() {
         }
     }
     return gather_line();
+}
+
+bool dos_text_reader::read_rest() {
+    at_end_ = true;
+    pos_ = len_ = 0;
+    for (;;) {
+        std::ptrdiff_t n = read_some(file_, buf_.get(), buffer_size);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (bytes_read_ != nullptr) bytes_read_->add(buf_.get(), static_cast<std::size_t>(n));
+    }
 }
 
 // Keeps what room is left of text's size bytes, with slack behind them.

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content_hash.h"
 #include "system.h"
 
 namespace sys {
@@ -28,8 +29,9 @@ class dos_text_reader {
     explicit dos_text_reader(std::size_t kept_most);
 
     // Reads file from where it stands on, forgetting any earlier file. The
-    // file stays the caller's to close.
-    void start(file_handle file);
+    // file stays the caller's to close. Every byte read from it, whatever
+    // becomes of it, is added to bytes_read when one is given.
+    void start(file_handle file, content_hash *bytes_read = nullptr);
 
     enum class outcome {
         line,      // text() and cut_short() tell the line
@@ -37,6 +39,11 @@ class dos_text_reader {
         read_error // with errno telling why
     };
     outcome next_line();
+
+    // Reads what the lines did not need of the file, after an early end or a
+    // 0x1A, so that bytes_read holds all of it; false on a read error, with
+    // errno telling why. No line follows.
+    bool read_rest();
 
     // The kept text of the last line, without its line end; valid until the
     // next call.
@@ -55,6 +62,7 @@ class dos_text_reader {
 
     std::size_t kept_most_;
     file_handle file_ = no_file;
+    content_hash *bytes_read_ = nullptr;
     std::unique_ptr<char[]> buf_;
     std::size_t pos_ = 0;       // next unread byte of buf_
     std::size_t len_ = 0;       // bytes of buf_ filled by the last read

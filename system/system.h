@@ -17,19 +17,23 @@ constexpr file_handle no_file = -1;
 
 // What tells one file from another (volume and index: two names that lead to
 // one file, through links of any kind, give the same), and one state of a
-// file from a later one (size and time of the last change).
+// file from a later one (size, time of the last change and, on POSIX
+// systems, the time of the last change of its inode, which no one can set
+// back as they can the other time).
 struct file_identity {
     std::uint64_t volume = 0;
     std::uint64_t index = 0;
     std::uint64_t size = 0;
     std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0; // 0 where the system keeps no such time
 };
 
 inline bool same_file(const file_identity &a, const file_identity &b) {
     return a.volume == b.volume && a.index == b.index;
 }
 inline bool same_file_state(const file_identity &a, const file_identity &b) {
-    return same_file(a, b) && a.size == b.size && a.modified_ns == b.modified_ns;
+    return same_file(a, b) && a.size == b.size && a.modified_ns == b.modified_ns &&
+           a.changed_ns == b.changed_ns;
 }
 // Orders files as same_file tells them apart, so a sorted list of them can be
 // searched.
@@ -40,6 +44,11 @@ inline bool operator<(const file_identity &a, const file_identity &b) {
 // The length of the folder part of name, up to and including its last '/' or
 // '\' (or, on Windows, a drive's "C:"); the file's own name follows it.
 std::size_t folder_length(const std::string &name);
+
+// A name that stands for itself wherever it is used from: from the root of
+// the file system (and on Windows from a drive's root, or a drive's
+// current folder, "C:prog.asm").
+bool is_absolute(const std::string &name);
 
 // An existing regular file opened for reading, never blocking in the open
 // (a FIFO with no writer must not hang the run); no_file when the name
@@ -128,7 +137,10 @@ void remove_temporary(file_handle temporary);
 void remove_temporaries();
 
 // Puts every pending temporary in the place of its output, replacing what is
-// there (a link included, never followed), as the run's very last step: the
+// there (a link included, never followed), as the run's very last step. They
+// go in the reverse order of their making, so that the first made (an
+// assembler's object, which make judges by) goes last: a refused rename of
+// any other leaves it as it was. The
 // stopping signals are held across all the renames, so that a stop leaves
 // either none of the outputs new or, once they are all in place, cannot
 // change the run's status any more (after set_up_process they stay held

@@ -27,6 +27,8 @@ file_identity identity_of(const struct stat &info) {
     id.size = static_cast<std::uint64_t>(info.st_size);
     id.modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
                      static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    id.changed_ns = static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 +
+                    static_cast<std::int64_t>(info.st_ctim.tv_nsec);
     return id;
 }
 
@@ -155,6 +157,10 @@ std::string folder_of(const std::string &name) {
 
 std::size_t folder_length(const std::string &name) {
     return name.find_last_of("/\\") + 1; // 0 without a separator
+}
+
+bool is_absolute(const std::string &name) {
+    return !name.empty() && name[0] == '/';
 }
 
 file_handle open_for_reading(const char *name) {
@@ -317,14 +323,15 @@ bool commit_temporaries(std::string &refused) {
     signals_held restored_unless_owned;
     bool all = true;
     int error = 0;
-    for (const pending_output &p : pending) {
-        if (all && rename(p.temporary.c_str(), p.name.c_str()) != 0) {
+    // The first made goes in place last (see system.h).
+    for (auto p = pending.rbegin(); p != pending.rend(); ++p) {
+        if (all && rename(p->temporary.c_str(), p->name.c_str()) != 0) {
             all = false;
             error = errno;
-            refused = p.name;
+            refused = p->name;
         }
-        if (!all) unlink(p.temporary.c_str());
-        close(p.fd);
+        if (!all) unlink(p->temporary.c_str());
+        close(p->fd);
     }
     pending.clear();
     errno = error;

@@ -182,6 +182,12 @@ std::size_t folder_length(const std::string &name) {
     return end == 0 && drive ? 2 : end;
 }
 
+bool is_absolute(const std::string &name) {
+    bool drive = name.size() >= 2 && name[1] == ':' &&
+                 ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    return drive || (!name.empty() && (name[0] == '/' || name[0] == '\\'));
+}
+
 file_handle open_for_reading(const char *name) {
     // Others may go on writing, renaming or removing the file: a reader that
     // must see it unchanged checks its identity. A folder cannot be opened
@@ -367,20 +373,21 @@ bool commit_temporaries(std::string &refused) {
     pending_held held;
     committed = true;
     bool all = true;
-    for (const pending_output &p : pending) {
+    // The first made goes in place last (see system.h).
+    for (auto p = pending.rbegin(); p != pending.rend(); ++p) {
         // Closed first, as a file cannot be renamed while it is open
         // without sharing; then one rename replaces the name's file, or a
         // link there, at once. A program holding that file open makes it
         // fail like any other cause.
-        if (all && (!CloseHandle(p.handle) ||
-                    !MoveFileExA(p.temporary.c_str(), p.name.c_str(), MOVEFILE_REPLACE_EXISTING))) {
+        if (all && (!CloseHandle(p->handle) || !MoveFileExA(p->temporary.c_str(), p->name.c_str(),
+                                                            MOVEFILE_REPLACE_EXISTING))) {
             note_system_error();
             all = false;
-            refused = p.name;
-            DeleteFileA(p.temporary.c_str());
+            refused = p->name;
+            DeleteFileA(p->temporary.c_str());
         } else if (!all) {
-            delete_on_close(p.handle);
-            CloseHandle(p.handle);
+            delete_on_close(p->handle);
+            CloseHandle(p->handle);
         }
     }
     pending.clear();

@@ -181,19 +181,18 @@ int choose_operand_mode() {
 
 void encode_indexed(std::uint16_t opcode) {
     emit_byte(opcode);
+    std::uint16_t offset = 0;
     if (scan_char() == ',' || names_index_register(state.operand_text)) {
-        state.expr_value = 0;
         if (scan_char() == ',') ++state.scan_pos;
         if (to_lower(scan_char()) != 'x') diag_warning("Indexed Addressing Assumed");
     } else {
-        evaluate_expression();
+        offset = evaluate_expression().value;
         char separator = take_char();
         if (separator != ',' || to_lower(scan_char()) != 'x')
             diag_warning("Indexed Addressing Assumed");
     }
-    if (as_signed(state.expr_value) < 0 || as_signed(state.expr_value) > 255)
-        diag_warning("Value Truncated");
-    emit_byte(low_byte(state.expr_value));
+    if (as_signed(offset) < 0 || as_signed(offset) > 255) diag_warning("Value Truncated");
+    emit_byte(low_byte(offset));
 }
 
 void encode_general(std::uint16_t opcode, int mode) {
@@ -201,24 +200,25 @@ void encode_general(std::uint16_t opcode, int mode) {
     case mode_immediate:
         take_char();
         emit_byte(opcode);
-        evaluate_expression();
-        emit_byte(low_byte(state.expr_value));
+        emit_byte(byte_operand(evaluate_expression()));
         return;
     case mode_indexed:
         state.line_cycles += 3;
         encode_indexed(opcode + form_indexed);
         return;
     case mode_memory: {
-        evaluate_expression();
-        std::int16_t value = as_signed(state.expr_value);
-        bool direct = !state.want_long && (state.want_short || (value >= 0 && value <= 255));
+        const expression_result address = evaluate_expression();
+        const std::int16_t value = as_signed(address.value);
+        const bool direct = address.form == operand_form::any
+                                ? value >= 0 && value <= 255
+                                : address.form == operand_form::short_form;
         if (direct) {
             emit_byte(opcode + form_direct);
-            emit_byte(low_byte(state.expr_value));
+            emit_byte(low_byte(address.value));
             state.line_cycles += 1;
         } else {
             emit_byte(opcode + form_extended);
-            emit_word(state.expr_value);
+            emit_word(address.value);
             state.line_cycles += 2;
         }
         return;
@@ -229,8 +229,8 @@ void encode_general(std::uint16_t opcode, int mode) {
 
 void encode_branch(std::uint16_t opcode) {
     std::uint16_t offset = 0xFFFE; // a branch to itself
-    if (evaluate_expression())
-        offset = static_cast<std::uint16_t>(state.expr_value - (state.location + 2));
+    const expression_result target = evaluate_expression();
+    if (target.ok) offset = static_cast<std::uint16_t>(target.value - (state.location + 2));
     emit_byte(opcode);
     // Only pass 2 knows every target.
     if (state.pass_number == 2 && (as_signed(offset) > 127 || as_signed(offset) < -128)) {
@@ -263,22 +263,22 @@ void encode_instruction(std::int16_t opcode, std::int16_t op_class) {
         if (op == opcode_jsr && mode == mode_indexed) state.line_cycles -= 2;
         encode_general(op, mode);
         return;
-    case cls_indexed_or_extended:
+    case cls_indexed_or_extended: {
         if (mode == mode_indexed) {
             state.line_cycles += 1;
             encode_indexed(op);
             return;
         }
-        evaluate_expression();
+        const std::uint16_t address = evaluate_expression().value;
         emit_byte(op + (form_extended - form_indexed));
-        emit_word(state.expr_value);
+        emit_word(address);
         return;
+    }
     case cls_word_immediate:
         if (mode == mode_immediate) {
             emit_byte(op);
             take_char();
-            evaluate_expression();
-            emit_word(state.expr_value);
+            emit_word(evaluate_expression().value);
             return;
         }
         encode_general(op, mode);

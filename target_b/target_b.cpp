@@ -128,11 +128,11 @@ std::uint16_t short_form(std::uint16_t opcode, std::uint16_t value) {
 
 void encode_indirect(std::uint16_t opcode) {
     const char first = take_char();
-    evaluate_expression(first == '[');
+    const std::uint16_t location = evaluate_expression(first == '[').value;
     if (scan_char() != ']' && first != ',') diag_warning("Missing ']'");
-    if (state.expr_value == location_x) {
+    if (location == location_x) {
         emit_byte(opcode);
-    } else if (state.expr_value == location_y) {
+    } else if (location == location_y) {
         emit_byte(opcode | form_indirect_y);
     } else {
         diag_error("Operand must be X or Y register");
@@ -141,28 +141,30 @@ void encode_indirect(std::uint16_t opcode) {
 }
 
 void encode_direct(std::uint16_t opcode) {
-    evaluate_expression();
-    const std::uint16_t value = state.expr_value;
+    const expression_result address = evaluate_expression();
+    const std::uint16_t value = address.value;
+    const std::uint16_t address_byte = byte_operand(address);
     // A value that was unknown in pass 1 must not shrink the statement in
     // pass 2, or every later label would move.
-    if (value >= 0x80 && value <= 0x83 && !state.expr_forward) {
+    if (value >= 0x80 && value <= 0x83 && !address.forward) {
         if (std::uint16_t byte = short_form(opcode, value)) {
             emit_byte(byte);
             return;
         }
     }
     emit_byte(opcode | form_direct);
-    emit_byte(low_byte(value));
+    emit_byte(address_byte);
 }
 
 void encode_general(std::uint16_t opcode, int mode) {
     switch (mode) {
-    case mode_immediate:
+    case mode_immediate: {
         take_char();
-        evaluate_expression();
+        const std::uint16_t value = byte_operand(evaluate_expression());
         emit_byte(opcode | form_immediate);
-        emit_byte(low_byte(state.expr_value));
+        emit_byte(value);
         return;
+    }
     case mode_indirect: encode_indirect(opcode); return;
     default: encode_direct(opcode);
     }
@@ -183,16 +185,16 @@ constexpr std::uint16_t self_3 = 0xFFFD; // a three-byte branch to itself
 // The target of a three-byte branch, relative to the byte after it.
 std::uint16_t long_branch_offset(const char *range_message) {
     std::uint16_t offset = self_3;
-    if (evaluate_expression())
-        offset = static_cast<std::uint16_t>(state.expr_value - (state.stmt_start + 3));
+    const expression_result target = evaluate_expression();
+    if (target.ok) offset = static_cast<std::uint16_t>(target.value - (state.stmt_start + 3));
     return checked_offset(offset, -128, 127, self_3, range_message);
 }
 
 void encode_short_branch(std::uint16_t opcode) {
     constexpr std::uint16_t self_1 = 0xFFFF;
     std::uint16_t offset = self_1;
-    if (evaluate_expression())
-        offset = static_cast<std::uint16_t>(state.expr_value - (state.location + 1));
+    const expression_result target = evaluate_expression();
+    if (target.ok) offset = static_cast<std::uint16_t>(target.value - (state.location + 1));
     offset = checked_offset(offset, -16, 15, self_1, "Branch out of Range");
     emit_byte(opcode + (offset & 0x1F));
 }
@@ -204,33 +206,29 @@ void expect_comma(void (*report)(const char *)) {
 }
 
 void encode_bit(std::uint16_t opcode, bool branches) {
-    evaluate_expression();
-    const std::int16_t bit = as_signed(state.expr_value);
+    const std::int16_t bit = as_signed(evaluate_expression().value);
     if (bit < 0 || bit > 7) {
         diag_error("Bit Number must be 0-7");
         return;
     }
     emit_byte(static_cast<std::uint16_t>(opcode + bit));
     expect_comma(diag_error);
-    evaluate_expression();
-    emit_byte(low_byte(state.expr_value));
+    emit_byte(byte_operand(evaluate_expression()));
     if (!branches) return;
     expect_comma(diag_error);
     emit_byte(low_byte(long_branch_offset("Branch out of Range")));
 }
 
 void encode_move_immediate(std::uint16_t opcode) {
-    evaluate_expression();
-    const std::uint16_t address = state.expr_value;
+    const std::uint16_t address = byte_operand(evaluate_expression());
     expect_comma(diag_warning);
-    evaluate_expression();
-    emit_three_bytes(opcode, address, state.expr_value);
+    const std::uint16_t value = byte_operand(evaluate_expression());
+    emit_three_bytes(opcode, address, value);
 }
 
 void encode_load(std::uint16_t opcode, std::uint16_t location) {
     if (scan_char() == '#') take_char();
-    evaluate_expression();
-    emit_three_bytes(opcode, location, state.expr_value);
+    emit_three_bytes(opcode, location, byte_operand(evaluate_expression()));
 }
 
 } // namespace
@@ -274,11 +272,12 @@ void encode_instruction(std::int16_t opcode, std::int16_t op_class) {
     case cls_load_x: encode_load(op, location_x); return;
     case cls_load_y: encode_load(op, location_y); return;
     case cls_move_immediate: encode_move_immediate(op); return;
-    case cls_long_jump:
-        evaluate_expression();
-        emit_byte(op | (high_byte(state.expr_value) & 0x0F));
-        emit_byte(low_byte(state.expr_value));
+    case cls_long_jump: {
+        const std::uint16_t target = unsigned_operand(evaluate_expression(), 12);
+        emit_byte(op | high_byte(target));
+        emit_byte(low_byte(target));
         return;
+    }
     default: diag_fatal("Error in Mnemonic table");
     }
 }

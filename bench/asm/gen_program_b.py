@@ -3,7 +3,7 @@
 
 The program mixes the short register forms, immediate, direct and indirect
 operands, short and bit branches, the accumulator branch, register loads,
-moves, jumps and data directives, and assembles without errors.
+moves, jumps and data directives, and assembles without errors or warnings.
 
 usage: gen_program_b.py LINES OUTPUT
 """
@@ -11,9 +11,10 @@ usage: gen_program_b.py LINES OUTPUT
 import gen_program
 
 
-def block(k):
+def block(k, target):
     """One block of about 42 bytes, so the accumulator branch to the next
-    block (a forward reference) stays in range."""
+    block (a forward reference) stays in range; target numbers the block
+    that its accumulator branch and its call go to."""
     v = (k * 37) & 0xFF
     return [
         "L%d      lda   #$%02x        load a constant" % (k, v),
@@ -31,22 +32,32 @@ def block(k):
         "         bclr  4,$11",
         "         brset 0,$10,N%d" % k,
         "         brclr 7,x,N%d" % k,
-        "N%d      bam   L%d" % (k, k + 1),
+        "N%d      bam   L%d" % (k, target),
         "         clrx",
         "         ldyi  #$12",
         "         mvi   $20,5",
-        "         jsr   L%d" % (k + 1),
+        "         jsr   L%d" % target,
         "         fcb   1,2,$%02x" % v,
         "         fdb   L%d" % k,
         "         rts",
     ]
 
 
+# Blocks between two returns of the location counter to $0100: jumps and
+# calls reach only the first 4 KiB, so every target stays below $1000.
+BLOCKS_PER_BANK = 80
+
+
 def program(lines):
     out = ["* generated benchmark program", "         org   $0100"]
     k = 0
-    while len(out) + 23 + 2 <= lines:
-        out += block(k)
+    while len(out) + 24 + 2 <= lines:
+        if k > 0 and k % BLOCKS_PER_BANK == 0:
+            out.append("         org   $0100")
+        # The last block of a bank goes back to its own start, since the
+        # next block lies at the start of the next bank.
+        last_of_bank = k % BLOCKS_PER_BANK == BLOCKS_PER_BANK - 1
+        out += block(k, k if last_of_bank else k + 1)
         k += 1
     out.append("L%d      nop" % k)
     while len(out) < lines - 1:

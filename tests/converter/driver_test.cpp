@@ -191,9 +191,9 @@ TEST(SeveralFiles, LostRecordsDoNotStopTheRunButFailIt) {
 }
 
 TEST(StandardStreams, ClosedOrBrokenStreamsNeverCutAnImage) {
-    // 3000 one-byte blocks, each with a stray half byte: about 120 KB of
-    // warnings, more than the output buffer holds, so they are written while
-    // the image is still being made.
+    // 3000 one-byte blocks, each with a stray half byte that only an unchecked
+    // reading takes: about 120 KB of warnings, more than the output buffer
+    // holds, so they are written while the image is still being made.
     std::string text;
     char line[32];
     for (int address = 0x1000; address < 0x1000 + 3000; ++address) {
@@ -207,14 +207,14 @@ TEST(StandardStreams, ClosedOrBrokenStreamsNeverCutAnImage) {
     std::string exe = harness::program("srec-bin");
     {
         // The reader of the messages goes away once they begin.
-        live::run run(exe, {"A.S19"}, dir.path());
+        live::run run(exe, {"--ignore-checksums", "A.S19"}, dir.path());
         ASSERT_TRUE(live::wait_until([&] { return run.output_started(); }));
         run.close_output();
         run.finish();
     }
     EXPECT_EQ(dir.read("A.bin"), image);
     std::remove(dir.file("A.bin").c_str());
-    EXPECT_EQ(harness::run_without_streams(exe, {"A.S19"}, dir.path()), 0);
+    EXPECT_EQ(harness::run_without_streams(exe, {"--ignore-checksums", "A.S19"}, dir.path()), 0);
     EXPECT_EQ(dir.read("A.bin"), image);
 }
 

@@ -19,6 +19,7 @@ struct image_case {
     std::optional<std::string> image;
     std::string out = "";
     int status = 0;
+    std::vector<std::string> options = {}; // before the file name
 };
 
 std::ostream &operator<<(std::ostream &os, const image_case &c) {
@@ -113,7 +114,8 @@ std::vector<image_case> second_end_record_cases() {
          .input = dos_file({"S1081000010203499", end_record, record(1, 0x1003, b16), end_record}),
          .image = "\x01\x02\x03" + ff(0x1000) + "\x01\x02\x03" + b16,
          .out = "Warning: end of hex string on odd char.\n"
-                "Warning: end of hex string on odd char.\n"},
+                "Warning: end of hex string on odd char.\n",
+         .options = {"--ignore-checksums"}},
     };
 }
 
@@ -124,18 +126,19 @@ std::vector<image_case> reading_cases() {
          .input = dos_file({"S00600004844521B", "* comment", "", "   " + rec, "s" + rec.substr(1),
                             rec, end_record}),
          .image = a16},
+        // S5 and S6 count records, as other tools write them by default,
+        // whatever their count and checksum say.
+        {.name = "RecordCountsAreSkipped",
+         .input =
+             dos_file({"S5030001FB", rec, "S6040000FF", "S5", "S6" + rec.substr(2), end_record}),
+         .image = a16},
         {.name = "UnsupportedTypesAreDropped",
-         .input = dos_file({"S5030001FB", "S4" + rec.substr(2), "S6" + rec.substr(2),
-                            "SX" + rec.substr(2), "S", rec, end_record}),
+         .input = dos_file({"S4" + rec.substr(2), "SX" + rec.substr(2), "S", rec, end_record}),
          .image = a16,
-         .out = debug_line + debug_line + debug_line + debug_line + debug_line},
+         .out = debug_line + debug_line + debug_line},
         {.name = "LowerCaseDigits",
          .input = dos_file({lower_digits(record(1, 0xAB00, a16)),
                             lower_digits(record(1, 0xAB10, b16)), end_record}),
-         .image = a16 + b16},
-        {.name = "CountAndChecksumNeverChecked",
-         .input = dos_file({"S1FF" + rec.substr(4, rec.size() - 6) + "00",
-                            "S100" + record(1, 0x1010, b16).substr(4, 36) + "ZZ", end_record}),
          .image = a16 + b16},
         {.name = "CarriageReturnsDroppedAnywhere",
          .input = "S113\r1000" + rec.substr(8, 10) + "\r" + rec.substr(18) + "\r\r\n" + end_record +
@@ -155,7 +158,8 @@ std::vector<image_case> reading_cases() {
         {.name = "OddDigitCountDropsHalfByte",
          .input = dos_file({"S1081000010203499", record(1, 0x1004, b16), end_record}),
          .image = "\x01\x02\x03" + ff(1) + b16,
-         .out = "Warning: end of hex string on odd char.\n"},
+         .out = "Warning: end of hex string on odd char.\n",
+         .options = {"--ignore-checksums"}},
     };
 }
 
@@ -179,7 +183,7 @@ std::vector<image_case> stop_cases() {
          .status = 255},
         {.name = "InvalidHexCharacter",
          .input = dos_file({record(1, 0x1000, a16),
-                            "S1081010"
+                            "S1071010"
                             "0102G304"
                             "00",
                             end_record}),
@@ -187,7 +191,7 @@ std::vector<image_case> stop_cases() {
          .out = "Error:  invalid hex character: 0x47 in input.\n",
          .status = 255},
         {.name = "InvalidLowDigit",
-         .input = dos_file({"S1081010"
+         .input = dos_file({"S1071010"
                             "010G0304"
                             "00",
                             end_record}),
@@ -197,7 +201,7 @@ std::vector<image_case> stop_cases() {
         // A bad digit read after one S9 stops the run only at the next.
         {.name = "InvalidDigitStopsTheS9ThatWritesIt",
          .input = dos_file({record(1, 0x1000, a16), end_record,
-                            "S1071010"
+                            "S1061010"
                             "0102G3"
                             "00",
                             end_record}),
@@ -205,8 +209,8 @@ std::vector<image_case> stop_cases() {
          .out = "Error:  invalid hex character: 0x47 in input.\n",
          .status = 255},
         {.name = "BlankInsideData",
-         .input = dos_file({"S1081010"
-                            "01 02"
+         .input = dos_file({"S1051010"
+                            "01 2"
                             "00",
                             end_record}),
          .image = no_image,
@@ -276,7 +280,7 @@ std::vector<image_case> lost_data_cases() {
         // No S9 writes it, so its bad digit is never met.
         {.name = "InvalidDigitAfterLastS9",
          .input = dos_file({record(1, 0x1000, a16), end_record,
-                            "S1071010"
+                            "S1061010"
                             "0102G3"
                             "00"}),
          .image = no_image,
@@ -313,7 +317,10 @@ std::vector<image_case> other_end_record_cases() {
          .image = no_image,
          .out = lost(2),
          .status = 1},
-        {.name = "S7OfAnyLengthAlone", .input = dos_file({"S7", "S8"}), .image = ""},
+        {.name = "S7OfAnyLengthAloneUnchecked",
+         .input = dos_file({"S7", "S8"}),
+         .image = "",
+         .options = {"--ignore-checksums"}},
     };
 }
 
@@ -321,7 +328,10 @@ class ImageFromOneFile : public ::testing::TestWithParam<image_case> {};
 
 TEST_P(ImageFromOneFile, ImageMessagesAndStatus) {
     const image_case &c = GetParam();
-    e2e::outcome r = e2e::run({.program = "srec-bin", .sources = {{"PROG.S19", c.input}}});
+    std::vector<std::string> args = c.options;
+    args.push_back("PROG.S19");
+    e2e::outcome r =
+        e2e::run({.program = "srec-bin", .args = args, .extra = {{"PROG.S19", c.input}}});
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, "");

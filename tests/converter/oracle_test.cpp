@@ -94,4 +94,41 @@ TEST(Oracle, SameImageAsObjcopyAndSrecCat) {
     }
 }
 
+// A chosen base below the lowest address, a size past the highest and a
+// fill of its own: srec_cat fills that range and moves it down to 0.
+TEST(Oracle, SameImageAsSrecCatWithBaseSizeAndFill) {
+#ifdef _WIN32
+    GTEST_SKIP() << "srec_cat, the converter compared with, is a Linux program";
+#endif
+    std::string srec_cat = harness::find_tool("srec_cat");
+    if (srec_cat.empty()) GTEST_SKIP() << "srec_cat missing";
+    std::mt19937 rng(1802);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        harness::scratch_dir dir;
+        random_file f = make_file(rng);
+        dir.write("RAND.S19", f.text);
+        std::uint32_t base = f.lowest - rng() % (f.lowest + 1);
+        std::uint32_t size = f.end - base + rng() % 5000;
+        std::uint32_t fill = rng() % 256;
+
+        auto mine = harness::run(
+            harness::program("srec-bin"),
+            {"--base", hex(base), "--size", std::to_string(size), "--fill", hex(fill), "RAND.S19"},
+            dir.path());
+        ASSERT_EQ(mine.status, 0) << mine.out;
+        EXPECT_EQ(mine.out, "");
+
+        auto s = harness::run(srec_cat,
+                              {"RAND.S19", "-fill", hex(fill), hex(base), hex(base + size),
+                               "-offset", "-" + hex(base), "-o", "srec_cat.bin", "-binary"},
+                              dir.path());
+        ASSERT_EQ(s.status, 0) << s.err;
+
+        std::string image = dir.read("RAND.bin");
+        EXPECT_EQ(image.size(), size);
+        EXPECT_TRUE(image == dir.read("srec_cat.bin")) << "differs from srec_cat";
+    }
+}
+
 } // namespace

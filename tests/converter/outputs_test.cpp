@@ -126,8 +126,8 @@ std::string long_file() {
 std::vector<failure_case> failure_cases() {
     const std::string two = "number of files = 2\nFILE: A.\nFILE: B.\n";
     std::vector<std::string> long_data;
-    for (std::uint32_t i = 0; i < 80; ++i)
-        long_data.push_back(record(3, i * 1024, pattern(1024, i)));
+    for (std::uint32_t i = 0; i < 320; ++i)
+        long_data.push_back(record(3, i * 250, pattern(250, i)));
     long_data.push_back(end_record);
     const std::string big = long_file();
     const std::string image_4k = dos_file({record(1, 0, a16), record(1, 0x1000, b16), end_record});
@@ -469,7 +469,10 @@ TEST_P(SignalDuringConversion, StopsTheRunAndRemovesTheTemporaries) {
     const e2e::job j = conversion(args, held.inputs, images);
     harness::scratch_dir dir;
     e2e::set_up(dir, j);
-    live::run run(harness::program("srec-bin"), args, dir.path());
+    // The half bytes that hold the run at its output are taken only unchecked.
+    std::vector<std::string> unchecked = {"--ignore-checksums"};
+    unchecked.insert(unchecked.end(), args.begin(), args.end());
+    live::run run(harness::program("srec-bin"), unchecked, dir.path());
     ASSERT_TRUE(live::wait_until([&] { return run.output_started(); }));
     bool temporary_made = false;
     for (const std::string &name : dir.entries())

@@ -5,8 +5,12 @@ add_suite(converter_tests
   ${CMAKE_CURRENT_LIST_DIR}/srec_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/image_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/driver_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/records_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/options_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/collisions_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/in_process_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/outputs_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/oracle_test.cpp)
 target_link_libraries(converter_tests PRIVATE srec_convert)
 add_dependencies(converter_tests srec-bin)
+target_compile_definitions(converter_tests PRIVATE TOOLS_VERSION="${PROJECT_VERSION}")

@@ -100,52 +100,53 @@ class Evaluation : public ::testing::Test {
 
 TEST_F(Evaluation, BracketEndsOnlyTheEvaluationThatAsksForIt) {
     operand("5]");
-    EXPECT_EQ(evaluate_expression(true), 1);
-    EXPECT_EQ(state.expr_value, 5);
+    expression_result result = evaluate_expression(true);
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.value, 5);
     EXPECT_EQ(state.scan_pos, 1u);
     EXPECT_EQ(state.error_count, 0);
 
     state.scan_pos = 0;
-    EXPECT_EQ(evaluate_expression(), 0);
-    EXPECT_EQ(state.expr_value, 5);
+    result = evaluate_expression();
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.value, 5);
     EXPECT_EQ(state.scan_pos, 1u);
     EXPECT_EQ(state.error_count, 1);
 }
 
 struct evaluation_row {
-    const char *operand;
-    int result;
+    const char *text;
+    bool ok;
     std::uint16_t value;
-    int want_long;
-    bool want_short;
+    bool forward;
+    operand_form form;
     std::size_t end; // scan_pos afterwards
 };
 
 TEST_F(Evaluation, ResultsHintsAndWhereScanningStops) {
+    using enum operand_form;
     const evaluation_row rows[] = {
-        // the value up to the improper character stays
-        {.operand = "$1_", .result = 0, .value = 1, .want_long = 0, .want_short = false, .end = 2},
-        {.operand = "--5", .result = 0, .value = 0, .want_long = 0, .want_short = false, .end = 1},
-        {.operand = "5+(", .result = 0, .value = 0, .want_long = 0, .want_short = false, .end = 2},
-        // two forward references count twice
-        {.operand = "f+g", .result = 1, .value = 0, .want_long = 2, .want_short = false, .end = 3},
-        {.operand = "<f+g", .result = 1, .value = 0, .want_long = 0, .want_short = true, .end = 4},
-        {.operand = ">5", .result = 1, .value = 5, .want_long = 1, .want_short = false, .end = 2},
-        {.operand = "1,2", .result = 1, .value = 1, .want_long = 0, .want_short = false, .end = 1},
-        {.operand = "<300",
-         .result = 1,
-         .value = 300,
-         .want_long = 0,
-         .want_short = true,
-         .end = 4},
+        // The value up to the improper character stays.
+        {.text = "$1_", .ok = false, .value = 1, .forward = false, .form = any, .end = 2},
+        {.text = "--5", .ok = false, .value = 0, .forward = false, .form = any, .end = 1},
+        {.text = "5+(", .ok = false, .value = 0, .forward = false, .form = any, .end = 2},
+        // A failed term keeps what the terms before it asked for, so the
+        // statement keeps its size.
+        {.text = "f+(", .ok = false, .value = 0, .forward = true, .form = long_form, .end = 2},
+        {.text = "f+g", .ok = true, .value = 0, .forward = true, .form = long_form, .end = 3},
+        {.text = "<f+g", .ok = true, .value = 0, .forward = true, .form = short_form, .end = 4},
+        {.text = ">5", .ok = true, .value = 5, .forward = false, .form = long_form, .end = 2},
+        {.text = "1,2", .ok = true, .value = 1, .forward = false, .form = any, .end = 1},
+        {.text = "<300", .ok = true, .value = 300, .forward = false, .form = short_form, .end = 4},
     };
     for (const evaluation_row &row : rows) {
-        operand(row.operand);
-        EXPECT_EQ(evaluate_expression(), row.result) << row.operand;
-        EXPECT_EQ(state.expr_value, row.value) << row.operand;
-        EXPECT_EQ(state.want_long, row.want_long) << row.operand;
-        EXPECT_EQ(state.want_short, row.want_short) << row.operand;
-        EXPECT_EQ(state.scan_pos, row.end) << row.operand;
+        operand(row.text);
+        const expression_result result = evaluate_expression();
+        EXPECT_EQ(result.ok, row.ok) << row.text;
+        EXPECT_EQ(result.value, row.value) << row.text;
+        EXPECT_EQ(result.forward, row.forward) << row.text;
+        EXPECT_EQ(result.form, row.form) << row.text;
+        EXPECT_EQ(state.scan_pos, row.end) << row.text;
     }
 }
 

@@ -207,11 +207,12 @@ std::vector<e2e_case> space_cases() {
          .files = {{"p.s19", run_of(0, repeat(0, 65)) + s9(0)}}},
         {.name = "FillValueAndCount",
          .run = t({" fill $ff,3", " fill $1234, 2", " fill 'A,1", " fill 7,0"}),
-         .out = passed("",
+         .out = passed(warning(F, 2, "Value truncated"),
                        list(1, 0, {0xff, 0xff, 0xff}, " fill $ff,3") +
+                           warning(F, 2, "Value truncated") +
                            list(2, 3, {0x34, 0x34}, " fill $1234, 2") +
                            list(3, 5, {0x41}, " fill 'A,1") + list(4, 6, {}, " fill 7,0"),
-                       0, 0),
+                       0, 1),
          .files = {{"p.s19", s1(0, {0xff, 0xff, 0xff, 0x34, 0x34, 0x41}) + s9(0)}}},
         {.name = "FillOver64GivesTheNote",
          .run = t({" fill $e5,65"}),

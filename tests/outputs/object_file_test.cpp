@@ -43,7 +43,8 @@ void expect_only_source_and_earlier_object(const harness::scratch_dir &dir, cons
 
 const std::string unknown_option_text = "\nUnrecognized option on command line\n"
                                         "Valid options are:\n"
-                                        "      nol  c  noc  s  nocre  gnu\n\n\n";
+                                        "      nol  c  noc  s  nocre  gnu  noskip\n"
+                                        "      i=DIR  d=NAME[=VALUE]  dep=FILE\n\n\n";
 
 struct failing_run {
     const char *name;
@@ -115,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                     .out = "Usage:  " + harness::program("asm-a") +
                            " [files] [- options]\nExample:  " + harness::program("asm-a") +
                            " FILE1.ASM FILE2.ASM - nocre nol\n"
-                           "Valid options are:  nol  c  noc  s  nocre  gnu\n\n"},
+                           "Valid options are:  nol  c  noc  s  nocre  gnu  noskip\n"
+                           "                    i=DIR  d=NAME[=VALUE]  dep=FILE\n\n"},
         failing_run{.name = "MissingSourceAmongSeveral",
                     .run = with_earlier_object({"p.asm", "gone.asm", "-", "nol"}, " nop\n"),
                     .status = 1,
@@ -276,11 +278,12 @@ std::vector<held_run> held_runs() {
         std::snprintf(label, sizeof label, "l%05d", i);
         labels += std::string(label) + " nop\n";
     }
-    // About 100 kB: the program's first 64 kB fill the pipe, the rest waits
-    // in its buffer for the last write, which comes after everything else,
-    // the tables and the counts included, but before the commit.
+    // About 100 kB (1150 listing lines of 86 bytes): the program's first
+    // 64 kB fill the pipe, the rest waits in its buffer for the last write,
+    // which comes after everything else, the tables and the counts included,
+    // but before the commit.
     std::string comments;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 1150; ++i)
         comments += "* fifty bytes of comment, which the listing shows\n";
     return {
         {phase::pass_one, {"p.asm", "-", "nol"}, long_labels},
@@ -332,6 +335,36 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringRun,
                                     stops::name(std::get<1>(info.param));
                          });
 
+// The dependency file goes in place in the object's step: a run stopped
+// just before it, with both temporaries written, leaves neither file new.
+TEST(SignalDuringRun, BeforeTheCommitLeavesNeitherTheObjectNorTheDependencyFileNew) {
+    const stops::stop how = stops::stop::termination;
+    if (const char *why = stops::cannot_send(how)) GTEST_SKIP() << why;
+    const std::string earlier_rules = "p.s19: p.asm old.inc\n\nold.inc:\n";
+    held_run held;
+    for (const held_run &r : held_runs())
+        if (r.where == phase::before_the_commit) held = r;
+    held.args.push_back("dep=p.d");
+    e2e::job j = with_earlier_object(held.args, held.source);
+    j.earlier.push_back({"p.d", earlier_rules});
+    harness::scratch_dir dir;
+    e2e::set_up(dir, j);
+    live::run run(harness::program("asm-a"), j.args, dir.path());
+    // The object's temporary and the dependency file's beside the three files.
+    ASSERT_TRUE(live::wait_until([&] { return dir.entries().size() == 5; }))
+        << "both temporaries should exist while the run is held: "
+        << testing::PrintToString(dir.entries());
+    run.stop(how);
+    run.stop(how);
+    EXPECT_EQ(run.finish(), live::run::stopped_status(how));
+    e2e::outcome left = e2e::contents(dir, j);
+    EXPECT_EQ(left.entries(), (std::vector<std::string>{"p.asm", "p.d", "p.s19"}));
+    EXPECT_EQ(left.file("p.s19"), earlier_object);
+    EXPECT_TRUE(left.keeps_earlier("p.s19"));
+    EXPECT_EQ(left.file("p.d"), earlier_rules);
+    EXPECT_TRUE(left.keeps_earlier("p.d"));
+}
+
 // What no program can catch, SIGKILL or a power cut, leaves the temporary:
 // the next run of any of the three programs in that folder removes it, but
 // never the temporary of a run that is still going on.
@@ -342,7 +375,7 @@ TEST_P(LeftoverTemporary, IsRemovedByTheNextRunButALiveOneStays) {
     std::string nops;
     for (int i = 0; i < 20000; ++i)
         nops += " nop\n";
-    const std::string records = "S1051000ABCD82\r\nS9030000FC\r\n";
+    const std::string records = "S1051000ABCD72\r\nS9030000FC\r\n";
     harness::scratch_dir dir;
     e2e::set_up(dir, {.extra = {{"killed.asm", nops}, {"live.asm", nops}, {"next.s19", records}},
                       .earlier = {{"killed.s19", earlier_object}}});

@@ -28,7 +28,8 @@ std::string long_listing_source() {
 }
 
 // Records of an odd number of digits: a warning of 40 bytes each, and an
-// image of a byte each.
+// image of a byte each; their counts are wrong, so they are read unchecked
+// (unchecked_args).
 std::string warning_records(int count) {
     std::string text;
     char line[32];
@@ -38,6 +39,8 @@ std::string warning_records(int count) {
     }
     return text + "S9030000FC\r\n";
 }
+
+const std::vector<std::string> unchecked_args = {"--ignore-checksums", "p.s19"};
 
 struct stream_case {
     const char *name;
@@ -110,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .left = {"p.asm", "p.s19"}},
         stream_case{.name = "MessagesOnAFullDisk",
                     .program = "srec-bin",
-                    .args = {"p.s19"},
+                    .args = unchecked_args,
                     .input = "p.s19",
                     .input_bytes = records,
                     .output = "p.bin",
@@ -131,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .left = {"p.bin", "p.s19"}},
         stream_case{.name = "MessagesPastTheFileSizeLimit",
                     .program = "srec-bin",
-                    .args = {"p.s19"},
+                    .args = unchecked_args,
                     .input = "p.s19",
                     .input_bytes = records,
                     .output = "p.bin",
@@ -145,6 +148,7 @@ TEST(FailedStandardStream, FullPipe) {
     SKIP_WITHOUT(host::need::nonblocking_pipes);
     struct program_case {
         const char *program;
+        std::vector<std::string> args;
         std::string input, input_bytes, output, err;
     };
     std::string big_source;
@@ -152,9 +156,13 @@ TEST(FailedStandardStream, FullPipe) {
         big_source += "* a comment line that the listing shows\n";
     const std::string many_warnings = warning_records(4000);
     const program_case cases[] = {
-        {"asm-a", "p.asm", big_source, "p.s19",
+        {"asm-a",
+         {"p.asm"},
+         "p.asm",
+         big_source,
+         "p.s19",
          "asm-a: Error writing listing: Resource temporarily unavailable\n"},
-        {"srec-bin", "p.s19", many_warnings, "p.bin",
+        {"srec-bin", unchecked_args, "p.s19", many_warnings, "p.bin",
          "srec-bin: Unable to write standard output: Resource temporarily unavailable\n"},
     };
     for (const program_case &c : cases) {
@@ -164,7 +172,7 @@ TEST(FailedStandardStream, FullPipe) {
         e2e::set_up(dir, j);
         live::options full_pipe;
         full_pipe.nonblocking_output = true;
-        live::run run(harness::program(c.program), {c.input}, dir.path(), full_pipe);
+        live::run run(harness::program(c.program), c.args, dir.path(), full_pipe);
         EXPECT_EQ(run.finish_unread(), 255);
         EXPECT_EQ(run.err(), c.err);
         e2e::outcome left = e2e::contents(dir, j);

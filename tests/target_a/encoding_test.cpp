@@ -74,7 +74,7 @@ void check_program(const std::vector<statement_case> &cases, const std::string &
 
 TEST(Encoding, WorkedExamples) {
     check_program({
-        {.text = "ldaa #$1234", .code = "86 34", .cycles = 2},
+        {.text = "ldaa #$1234", .code = "86 34", .cycles = 2, .warning = "Value truncated"},
         {.text = "ldx #$1234", .code = "CE 12 34", .cycles = 3},
         {.text = "ldaa $10", .code = "96 10", .cycles = 3},
         {.text = "ldaa $100", .code = "B6 01 00", .cycles = 4},

@@ -83,6 +83,7 @@ TEST(Listing, PageOfMixedStatements) {
                   "0003 " + empty_fields + "start",
                   "0004 1234" + no_bytes + "count equ $1234",
                   "0005 c000" + no_bytes + " org $c000",
+                  "  p.asm,6:  Warning --- Value truncated",
                   "0006 c000 86 34" + blanks(12) + "  [  2 ] \tldaa\t#count",
                   "0007 c002" + no_bytes + "buf rmb 4",
                   "0008 c006" + no_bytes + " fcc //",

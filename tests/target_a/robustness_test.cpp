@@ -178,8 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  .no_immediate = improper,
                                  .indexed_or_extended = improper,
                                  .word_immediate = improper},
+                      // Masked to a byte, so that only the improper character is reported.
                       shape_case{.name = "LongImproperImmediate",
-                                 .operand = "#" + long_sum(499, "1!"),
+                                 .operand = "#" + long_sum(499, "1&255!"),
                                  .general = improper,
                                  .relative = improper,
                                  .no_immediate = illegal,

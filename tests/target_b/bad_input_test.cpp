@@ -197,7 +197,7 @@ const std::set<std::string> known_errors = {
     "symbol Undefined on pass 2",
     "Division by zero",
 };
-const std::set<std::string> known_warnings = {"Missing ']'", "Missing comma"};
+const std::set<std::string> known_warnings = {"Missing ']'", "Missing comma", "Value truncated"};
 
 struct outcome {
     std::set<int> error_lines;

@@ -49,7 +49,7 @@ const source_case worked[] = {
     {.source = " mvi $20,5\n", .bytes = "B0 20 05"},
     {.source = " mvi $20 5\n", .bytes = "B0 20 05", .diags = {"1:  Warning --- Missing comma"}},
     {.source = " jmp $123\n", .bytes = "91 23"},
-    {.source = " jsr $1234\n", .bytes = "82 34"},
+    {.source = " jsr $1234\n", .bytes = "82 34", .diags = {"1:  Warning --- Value truncated"}},
     {.source = " nop\n", .bytes = "20"},
 };
 

@@ -37,13 +37,15 @@ snapshot() {
 # exit status of the program's process.
 ctrl_c_status=58
 
-# interrupt NAME PROGRAM INPUT OUTPUT: runs PROGRAM on INPUT in a folder of
-# its own where OUTPUT is left from an earlier run, and interrupts it.
+# interrupt NAME PROGRAM INPUT OUTPUT [WORD...]: runs PROGRAM on INPUT, with
+# the WORDs before it, in a folder of its own where OUTPUT is left from an
+# earlier run, and interrupts it.
 interrupt() {
     name=$1
     program=$2
     input=$3
     output=$4
+    shift 4
     dir="$work/$name"
     mkdir "$dir"
     cp "$work/$input" "$dir/"
@@ -54,7 +56,7 @@ interrupt() {
     # The first bytes tell that the output has begun; then nothing is read.
     { head -c 1 >"$work/$name.started"; exec sleep 600; } <"$work/$name.out" &
     reader=$!
-    (cd "$dir" && exec wine "$program" "$input") >"$work/$name.out" 2>"$work/$name.err" &
+    (cd "$dir" && exec wine "$program" "$@" "$input") >"$work/$name.out" 2>"$work/$name.err" &
     run=$!
     for _ in $(seq 600); do
         [ -s "$work/$name.started" ] && break
@@ -78,11 +80,11 @@ interrupt() {
 awk 'BEGIN { for (i = 0; i < 20000; i++) print " nop" }' >"$work/p.asm"
 interrupt asm-a "$asm_a" p.asm p.s19
 
-# srec-bin: 800 kB of warnings, one for each record's stray half byte, while
-# the image's temporary is written.
+# srec-bin: 800 kB of warnings, one for each record's stray half byte (which
+# only an unchecked reading takes), while the image's temporary is written.
 awk 'BEGIN { for (a = 0; a < 20000; a++) printf "S104%04XABCFF\n", a; print "S9030000FC" }' \
     >"$work/P.S19"
-interrupt srec-bin "$srec_bin" P.S19 P.bin
+interrupt srec-bin "$srec_bin" P.S19 P.bin --ignore-checksums
 
 [ "$failures" -eq 0 ] || exit 1
 echo "ctrl_c: both runs stopped by Ctrl-C left their folders as they were"

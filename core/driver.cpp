@@ -77,8 +77,10 @@ void assemble_file() {
         ++state.file_line;
         state.show_address = false;
         state.hide_line = false;
+        state.addressing_form = nullptr;
         if (state.source.line_too_long) diag_warning("Line too long");
         if (split_line()) process_statement();
+        if (state.host != nullptr) state.host->line_done();
         if (state.pass_number == 2 && state.listing_on && !state.hide_line) list_line();
         if (state.cycle_note_mask == 3) print_cycle_total();
         state.list_count = 0;
@@ -133,15 +135,19 @@ void run_pass(bool announce) {
 }
 
 // Releases what an earlier run in this process left, so runs never carry
-// anything over.
-void reset_state() {
+// anything over. A run with a host prints nothing: its listing is discarded.
+void reset_state(memory_host *host) {
     release_symbols();
     state.object.discard();
     if (state.fwd_handle != sys::no_file) sys::close_file(state.fwd_handle);
     close_source();
     state.~assembler_state();
     new (&state) assembler_state();
-    listing.attach_standard(sys::standard_output());
+    state.host = host;
+    if (host != nullptr)
+        listing.attach(sys::no_file);
+    else
+        listing.attach_standard(sys::standard_output());
     start_diagnostics();
 }
 
@@ -258,8 +264,8 @@ int run(int argc, char **argv) {
 
 } // namespace
 
-int assemble_main(int argc, char **argv, const char *program_name) {
-    reset_state();
+int assemble_main(int argc, char **argv, const char *program_name, memory_host *host) {
+    reset_state(host);
     state.program_name = program_name;
     int status;
     try {

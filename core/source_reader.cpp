@@ -2,13 +2,39 @@
 // byte the same, so both passes see the same lines.
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "assembler.h"
 #include "system.h"
 
 static_assert(src_line_size - 1 == 511, "source_reader keeps what src_line holds");
 
+namespace {
+
+// A text of the host stands for a file that no disk holds, and stays as it
+// is while the run lasts: the same name gives the same identity in both
+// passes, and another name another one.
+bool open_host_text(const char *name, sys::file_identity &identity) {
+    const std::string *text = state.host->source_text(name);
+    if (text == nullptr) return false;
+    source_reader &r = state.source;
+    identity = {};
+    identity.volume = ~std::uint64_t{0};
+    identity.index = std::hash<std::string>{}(name);
+    identity.size = text->size();
+    r.in_memory = true;
+    r.memory_identity = identity;
+    r.lines.start_text(*text);
+    r.line_too_long = false;
+    return true;
+}
+
+} // namespace
+
 bool open_source(const char *name, sys::file_identity &identity) {
+    if (state.host != nullptr && open_host_text(name, identity)) return true;
+    state.source.in_memory = false;
     sys::file_handle file = sys::open_for_reading(name, sys::readable::regular_files);
     if (file == sys::no_file) return false;
     if (!sys::identify_open_file(file, identity)) {
@@ -23,6 +49,10 @@ bool open_source(const char *name, sys::file_identity &identity) {
 }
 
 bool identify_source(sys::file_identity &identity) {
+    if (state.source.in_memory) {
+        identity = state.source.memory_identity;
+        return true;
+    }
     return sys::identify_open_file(state.source.file, identity);
 }
 

@@ -11,9 +11,13 @@ struct source_reader {
     sys::dos_text_reader lines{511};
     // The last line read had more than src_line holds; the rest was skipped.
     bool line_too_long = false;
+    // The source is the host's text, not a file; what tells it apart.
+    bool in_memory = false;
+    sys::file_identity memory_identity;
 };
 
-// False when the name cannot be opened or is not a regular file.
+// The host's text of that name where it has one, else the file; false when
+// the name cannot be opened or is not a regular file.
 bool open_source(const char *name, sys::file_identity &identity);
 // The open source as it is now; false when the system cannot tell.
 bool identify_source(sys::file_identity &identity);

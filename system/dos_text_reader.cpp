@@ -18,11 +18,19 @@ dos_text_reader::dos_text_reader(std::size_t kept_most)
 
 void dos_text_reader::start(file_handle file) {
     file_ = file;
+    memory_ = nullptr;
+    memory_left_ = 0;
     pos_ = len_ = 0;
     next_cr_ = next_nul_ = next_sub_ = next_special_ = 0;
     at_end_ = false;
     text_ = {};
     cut_short_ = false;
+}
+
+void dos_text_reader::start_text(std::string_view text) {
+    start(no_file);
+    memory_ = text.data();
+    memory_left_ = text.size();
 }
 
 std::size_t dos_text_reader::find_in_buffer(char c, std::size_t from) const {
@@ -34,7 +42,16 @@ std::size_t dos_text_reader::find_in_buffer(char c, std::size_t from) const {
 // Refills the buffer once it is used up and finds its first CR, NUL and 0x1A,
 // each in one sweep; false on a read error.
 bool dos_text_reader::refill() {
-    std::ptrdiff_t n = read_some(file_, buf_.get(), buffer_size);
+    std::ptrdiff_t n;
+    if (memory_ != nullptr) {
+        std::size_t part = memory_left_ < buffer_size ? memory_left_ : buffer_size;
+        std::memcpy(buf_.get(), memory_, part);
+        memory_ += part;
+        memory_left_ -= part;
+        n = static_cast<std::ptrdiff_t>(part);
+    } else {
+        n = read_some(file_, buf_.get(), buffer_size);
+    }
     if (n < 0) {
         at_end_ = true;
         return false;

@@ -28,6 +28,8 @@ class dos_text_reader {
     // Reads file from where it stands on, forgetting any earlier file. The
     // file stays the caller's to close.
     void start(file_handle file);
+    // Reads text held in memory, which must stay until the last line is read.
+    void start_text(std::string_view text);
 
     enum class outcome {
         line,      // text() and cut_short() tell the line
@@ -51,6 +53,9 @@ class dos_text_reader {
 
     std::size_t kept_most_;
     file_handle file_ = no_file;
+    // The text of start_text not yet taken into buf_; nullptr for a file.
+    const char *memory_ = nullptr;
+    std::size_t memory_left_ = 0;
     std::unique_ptr<char[]> buf_;
     std::size_t pos_ = 0; // next unread byte of buf_
     std::size_t len_ = 0; // bytes of buf_ filled by the last read

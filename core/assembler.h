@@ -171,6 +171,9 @@ struct assembler_state {
     // The addressing form the target chose for the current instruction, in
     // words ("extended"), for the host; nullptr for a line without one.
     const char *addressing_form = nullptr;
+    // A forward reference made the target keep a longer form than the value,
+    // known only in pass 2, would need.
+    bool forced_long_form = false;
 
     // Cycle counts (line_fields.cpp, directives.cpp; target A adds its
     // addressing modes' cycles to line_cycles).

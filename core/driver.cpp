@@ -78,6 +78,7 @@ void assemble_file() {
         state.show_address = false;
         state.hide_line = false;
         state.addressing_form = nullptr;
+        state.forced_long_form = false;
         if (state.source.line_too_long) diag_warning("Line too long");
         if (split_line()) process_statement();
         if (state.host != nullptr) state.host->line_done();

@@ -221,6 +221,7 @@ void encode_general(std::uint16_t opcode, int mode) {
             state.line_cycles += 1;
         } else {
             state.addressing_form = "extended";
+            state.forced_long_form = address.forward && value >= 0 && value <= 255;
             emit_byte(opcode + form_extended);
             emit_word(address.value);
             state.line_cycles += 2;

@@ -155,6 +155,8 @@ void encode_direct(std::uint16_t opcode) {
         }
     }
     state.addressing_form = "direct";
+    state.forced_long_form =
+        value >= 0x80 && value <= 0x83 && address.forward && short_form(opcode, value) != 0;
     emit_byte(opcode | form_direct);
     emit_byte(address_byte);
 }

@@ -116,7 +116,7 @@ void take_data_record() {
     std::uint32_t address = 0;
     unsigned sum = read_head(record, address_digits, address);
     std::size_t data_digits = record.size() - address_start - address_digits - checksum_digits;
-    if (address + data_digits / 2 > address_limit) malformed();
+    if (std::uint64_t{address} + data_digits / 2 > address_limit) malformed();
     sum += add_node(address, record.data() + address_start + address_digits, data_digits);
     // Data that is no hex is reported as the image is written; its checksum means nothing.
     if (state.options.check_records && state.tail_p->end == record_end::whole)

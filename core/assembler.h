@@ -94,10 +94,12 @@ struct symbol_ref {
 constexpr std::size_t ref_block_size = 1 << 14;
 using ref_block = std::unique_ptr<symbol_ref[]>;
 
-// A source as pass 1 opened and read it, for pass 2 to find it unchanged.
-struct source_record {
-    sys::file_identity identity;
-    std::int64_t lines = 0;
+// A conditional directive's frame, open until its ENDC.
+struct condition_frame {
+    std::size_t file_depth = 0; // the open files when it began: it belongs to the innermost
+    std::int64_t line = 0;      // its line in that file
+    bool else_seen = false;
+    bool assembling = false; // the lines of its present branch are assembled
 };
 
 // The one record of a run. Each group names the files that write it; every
@@ -109,20 +111,19 @@ struct assembler_state {
     // The run and its counters (driver.cpp; source_reader.cpp reads through
     // source). Line and diagnostic counters are 64-bit: no input can make
     // them wrap.
-    const char *program_name = "asm";   // "asm-a" or "asm-b"
-    int arg_count = 0;                  // the command line as main got it
-    char **arg_list = nullptr;          // argument 0 is the program
-    int source_count = 0;               // arguments 1..source_count are sources
-    int source_index = 0;               // the source being read, 1-based
-    int pass_number = 0;                // 1 or 2
-    std::int64_t global_line = 0;       // lines read in this pass, all files
-    std::int64_t file_line = 0;         // lines read in this file
-    std::int64_t error_count = 0;       // of this pass, counted by diagnostics.cpp
-    std::int64_t warning_count = 0;     // of this pass, counted by diagnostics.cpp
-    bool gnu_form = false;              // diagnostics in the GNU form on standard error
-    std::string held_diagnostics;       // diagnostics.cpp: GNU-form lines of pass 1
-    source_reader source;               // the open source (source_reader.cpp)
-    std::vector<source_record> sources; // each source as pass 1 found it, by index
+    const char *program_name = "asm"; // "asm-a" or "asm-b"
+    int arg_count = 0;                // the command line as main got it
+    char **arg_list = nullptr;        // argument 0 is the program
+    int source_count = 0;             // arguments 1..source_count are sources
+    int source_index = 0;             // the source being read, 1-based
+    int pass_number = 0;              // 1 or 2
+    std::int64_t global_line = 0;     // lines read in this pass, all files
+    std::int64_t error_count = 0;     // of this pass, counted by diagnostics.cpp
+    std::int64_t warning_count = 0;   // of this pass, counted by diagnostics.cpp
+    bool gnu_form = false;            // diagnostics in the GNU form on standard error
+    std::string held_diagnostics;     // diagnostics.cpp: GNU-form lines of pass 1
+    source_reader source;             // the open files (source_reader.cpp)
+    std::string dependency_name;      // dep=FILE, empty for none (dependencies.cpp)
     // The program this run is embedded in, nullptr for a command-line run
     // (memory_host.h): every file that reports to it or asks it reads this.
     memory_host *host = nullptr;
@@ -145,6 +146,14 @@ struct assembler_state {
     // Pass 1's cut of every line of the pass, by line number, for pass 2.
     std::vector<std::uint32_t> line_cuts;
 
+    // Conditional assembly (conditionals.cpp): the open conditionals, the
+    // conditionals opened inside the branch being skipped, and the branch
+    // each conditional of pass 1 took, in order, for pass 2 to take again.
+    std::vector<condition_frame> conditions;
+    std::int64_t skipped_nesting = 0;
+    std::vector<bool> branches_taken;
+    std::size_t next_branch = 0;
+
     // Location and entry point (emission.cpp, directives.cpp; line_fields.cpp
     // sets stmt_start for each statement).
     std::uint16_t location = 0;    // address of the next byte
@@ -157,6 +166,8 @@ struct assembler_state {
     bool listing_on = false;          // "nol" and OPT turn it off and on
     bool show_address = false;        // list the location even without bytes
     bool hide_line = false;           // this line is not listed (PAGE)
+    bool line_skipped = false;        // a condition skipped this line: listed with '-'
+    bool list_skipped = true;         // "noskip" leaves skipped lines out of the listing
     int list_count = 0;               // bytes of this line kept for the listing
     std::uint8_t list_bytes[64] = {}; // the first 64 bytes of this line
     int page_number = 2;              // of the next page header
@@ -232,6 +243,11 @@ int split_line();
 void forget_line_cuts();
 void process_statement();
 const opcode_entry *find_mnemonic(const char *name);
+// The row of the mnemonic of a line that a condition may skip, found
+// without a diagnostic; none for a comment or an unknown name.
+const opcode_entry *quiet_mnemonic_row();
+// A skipped line has no cut for pass 2 to take.
+void note_skipped_line();
 extern const opcode_entry directive_table[];
 extern const std::size_t directive_count;
 
@@ -313,6 +329,8 @@ int define_symbol(const char *name, std::uint16_t value);
 // The name is length characters at text, and 16 bytes from text on can be
 // read (as in operand_text). The node stays valid until the next definition.
 symbol_node *lookup_symbol(const char *text, std::size_t length);
+// The same without a diagnostic: nullptr when the name is not defined.
+symbol_node *find_symbol(const char *text, std::size_t length);
 void add_reference(symbol_node *node);
 // The passes are over: no name is looked up any more, and the printed tables
 // need only the symbols and their lines.
@@ -381,13 +399,65 @@ inline void emit_word(std::uint16_t value) {
     emit_byte(low_byte(value));
 }
 void flush_record();
-// Writes the S9 record and puts the object file in place.
+// Writes the S9 record and closes the object file's temporary.
 void write_end_record();
+// Puts the object file in place: the run has succeeded.
+void commit_object_file();
 // Removes the unfinished object file: the run failed.
 void discard_object_file();
 
-// Directives.
+// Directives: the code of each directive row.
+enum directive_code : std::uint16_t {
+    dir_rmb = 0,
+    dir_fcb = 1,
+    dir_fdb = 2,
+    dir_fcc = 3,
+    dir_org = 4,
+    dir_equ = 5,
+    dir_zmb = 6,
+    dir_fill = 7,
+    dir_opt = 8,
+    dir_title = 9,
+    dir_page = 10,
+    dir_end = 11,
+    dir_include = 12,
+    // The conditional directives, from dir_ifeq to dir_endc.
+    dir_ifeq = 13,
+    dir_ifne = 14,
+    dir_iflt = 15,
+    dir_ifle = 16,
+    dir_ifgt = 17,
+    dir_ifge = 18,
+    dir_ifdef = 19,
+    dir_ifndef = 20,
+    dir_else = 21,
+    dir_endc = 22,
+};
 void run_directive(std::uint16_t code);
+
+// Conditional assembly.
+inline bool is_conditional(const opcode_entry *row) {
+    return row != nullptr && row->op_class == cls_directive && row->opcode >= dir_ifeq &&
+           row->opcode <= dir_endc;
+}
+// A pass starts with no conditional open.
+void start_conditions();
+// True when a condition skips the line just read: it is neither assembled
+// nor checked. Conditionals inside a skipped branch are only counted, so
+// that its ELSE or ENDC is found.
+bool skip_line();
+void run_conditional(std::uint16_t code);
+// The innermost file ends: each conditional it left open is an error.
+void end_file_conditions();
+
+// The option words about the program's files and symbols: i=DIR,
+// d=NAME[=VALUE], dep=FILE and noskip. False for any other word.
+bool apply_file_option(const char *word);
+
+// The dependency file of dep=FILE, written whole to a temporary once the
+// run has succeeded, and put in place with the object.
+void prepare_dependency_file();
+void commit_dependency_file();
 
 // Listing.
 void list_line();

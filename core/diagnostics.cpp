@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "assembler.h"
 #include "system.h"
@@ -14,6 +15,15 @@ namespace {
 out_stream gnu_stream;
 
 enum class line_kind { error, warning, note };
+
+// The file a line diagnostic names; the program itself where no file is
+// open (a symbol defined before the first line).
+const std::string &diagnostic_file_name() {
+    static std::string outside_files;
+    if (!state.source.open.empty()) return current_source_name();
+    outside_files = state.program_name;
+    return outside_files;
+}
 
 // A GNU-form line; pass 1 holds its lines, for they count only when pass 1
 // fails (pass 2 does not run then and will not repeat them).
@@ -38,9 +48,15 @@ const char *gnu_word(line_kind kind) {
     return "";
 }
 
-void put_gnu_line_diagnostic(line_kind kind, const char *message) {
-    put_gnu_line(std::string(state.arg_list[state.source_index]) + ':' +
-                 std::to_string(state.file_line) + ": " + gnu_word(kind) + ": " + message + '\n');
+// A diagnostic in an included file is followed by the line of each include
+// that led to it, the innermost first.
+void put_gnu_line_diagnostic(line_kind kind, const char *message, std::int64_t line) {
+    const std::vector<open_source> &open = state.source.open;
+    put_gnu_line(diagnostic_file_name() + ':' + std::to_string(line) + ": " + gnu_word(kind) +
+                 ": " + message + '\n');
+    for (std::size_t i = open.empty() ? 0 : open.size() - 1; i-- > 0;)
+        put_gnu_line(record_of(open[i]).name + ':' + std::to_string(open[i].line) +
+                     ": note: included from here\n");
 }
 
 // The fixed form shows every error, pass 2's warnings only in a listing, and
@@ -54,22 +70,22 @@ bool fixed_form_shows(line_kind kind) {
     return false;
 }
 
-void put_location_prefix() {
+void put_location_prefix(std::int64_t line) {
     listing.put("  ");
-    listing.put(state.arg_list[state.source_index]);
+    listing.put(diagnostic_file_name().c_str());
     listing.put(',');
-    listing.put_dec(state.file_line);
+    listing.put_dec(line);
     listing.put(":  ");
 }
 
-void put_fixed_line_diagnostic(line_kind kind, const char *message) {
+void put_fixed_line_diagnostic(line_kind kind, const char *message, std::int64_t line) {
     switch (kind) {
     case line_kind::error:
-        put_location_prefix();
+        put_location_prefix(line);
         listing.put("Error -> ");
         break;
     case line_kind::warning:
-        put_location_prefix();
+        put_location_prefix(line);
         listing.put("Warning --- ");
         break;
     case line_kind::note:
@@ -98,16 +114,21 @@ diagnostic_kind host_kind(line_kind kind) {
     return diagnostic_kind::note;
 }
 
-void report_line(line_kind kind, const char *message) {
+// line: of the innermost open file.
+void report_line(line_kind kind, const char *message, std::int64_t line) {
     if (state.host != nullptr)
-        state.host->diagnostic(host_kind(kind), message);
+        state.host->diagnostic(host_kind(kind), message, line);
     else if (state.gnu_form)
-        put_gnu_line_diagnostic(kind, message);
+        put_gnu_line_diagnostic(kind, message, line);
     else if (fixed_form_shows(kind))
-        put_fixed_line_diagnostic(kind, message);
+        put_fixed_line_diagnostic(kind, message, line);
     else
         return;
     count(kind);
+}
+
+void report_line(line_kind kind, const char *message) {
+    report_line(kind, message, state.source.open.empty() ? 0 : current_source().line);
 }
 
 } // namespace
@@ -132,6 +153,10 @@ void diag_note(const char *message) {
     report_line(line_kind::note, message);
 }
 
+void diag_error_on_line(std::int64_t line, const char *message) {
+    report_line(line_kind::error, message, line);
+}
+
 void diag_unopened_source(const char *name) {
     if (state.host != nullptr) {
         state.host->run_diagnostic(diagnostic_kind::error, std::string("can't open ") + name);
@@ -145,12 +170,28 @@ void diag_unopened_source(const char *name) {
     ++state.error_count;
 }
 
+void diag_option_error(const char *word, const char *message) {
+    if (state.host != nullptr) {
+        state.host->run_diagnostic(diagnostic_kind::error, std::string(word) + ": " + message);
+    } else if (state.gnu_form) {
+        put_gnu_line(std::string(state.program_name) + ": error: " + word + ": " + message + '\n');
+    } else {
+        listing.put("as: ");
+        listing.put(word);
+        listing.put(": ");
+        listing.put(message);
+        listing.put('\n');
+    }
+    ++state.error_count;
+}
+
 void diag_unknown_option(const char *word) {
     if (state.gnu_form || state.host != nullptr)
         diag_fatal((std::string("Unrecognized option on command line: ") + word).c_str());
     listing.put("\nUnrecognized option on command line\n");
     listing.put("Valid options are:\n");
-    diag_fatal("      nol  c  noc  s  nocre  gnu\n\n");
+    diag_fatal("      nol  c  noc  s  nocre  gnu  noskip\n"
+               "      i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
 }
 
 // The system's description goes to the error stream only when a system call

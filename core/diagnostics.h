@@ -3,6 +3,8 @@
 // function for each kind of message, and each of them alone chooses the form.
 #pragma once
 
+#include <cstdint>
+
 // Thrown by diag_fatal once the stop is reported; the run ends where it is
 // caught.
 struct fatal_stop {};
@@ -16,9 +18,14 @@ void flush_diagnostics();
 void diag_error(const char *message);
 void diag_warning(const char *message);
 void diag_note(const char *message);
+// An error about an earlier line of the innermost file.
+void diag_error_on_line(std::int64_t line, const char *message);
 
 // A source that cannot be opened: an error of the run, not of a line.
 void diag_unopened_source(const char *name);
+
+// An option word that cannot be applied: an error of the run, not of a line.
+void diag_option_error(const char *word, const char *message);
 
 // An option word the program does not know stops the run.
 [[noreturn]] void diag_unknown_option(const char *word);

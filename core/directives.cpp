@@ -1,21 +1,10 @@
 // The directives shared by both assemblers: data, space, origin, equates,
-// options, pages and END.
-#include "assembler.h"
+// options, pages, END and INCLUDE; the conditional directives' rows, which
+// conditionals.cpp runs.
+#include <cstring>
+#include <string>
 
-enum directive_code : std::uint16_t {
-    dir_rmb = 0,
-    dir_fcb = 1,
-    dir_fdb = 2,
-    dir_fcc = 3,
-    dir_org = 4,
-    dir_equ = 5,
-    dir_zmb = 6,
-    dir_fill = 7,
-    dir_opt = 8,
-    dir_title = 9,
-    dir_page = 10,
-    dir_end = 11,
-};
+#include "assembler.h"
 
 namespace {
 
@@ -133,23 +122,71 @@ void end_source() {
     state.entry_set = true;
 }
 
+// The file's name: plain up to a blank, or between double quotes, which
+// allow blanks.
+bool include_name(std::string &name) {
+    const char *p = state.operand_text + state.scan_pos;
+    if (*p == '"') {
+        const char *close = std::strchr(p + 1, '"');
+        if (close == nullptr) {
+            diag_error("Missing Delimiter");
+            return false;
+        }
+        name.assign(p + 1, close);
+    } else {
+        std::size_t n = 0;
+        while (!is_delimiter(p[n]))
+            ++n;
+        name.assign(p, n);
+    }
+    if (name.empty()) {
+        diag_error("Include needs a file name");
+        return false;
+    }
+    return true;
+}
+
+// The file's lines follow this one, as if they stood here.
+void include_file() {
+    state.show_address = false;
+    std::string name;
+    if (!include_name(name)) return;
+    switch (open_included_source(name)) {
+    case include_outcome::opened: return;
+    case include_outcome::not_found:
+        diag_error(("Include file not found: " + name).c_str());
+        return;
+    case include_outcome::loop: diag_error(("Include loop: " + name).c_str()); return;
+    case include_outcome::too_deep: diag_error("Include nesting too deep"); return;
+    }
+}
+
 } // namespace
 
 constexpr opcode_entry directive_table[] = {
-    {"bsz", cls_directive, dir_zmb, 0},    {"end", cls_directive, dir_end, 0},
-    {"equ", cls_directive, dir_equ, 0},    {"fcb", cls_directive, dir_fcb, 0},
-    {"fcc", cls_directive, dir_fcc, 0},    {"fdb", cls_directive, dir_fdb, 0},
-    {"fill", cls_directive, dir_fill, 0},  {"nam", cls_directive, dir_title, 0},
-    {"name", cls_directive, dir_title, 0}, {"opt", cls_directive, dir_opt, 0},
-    {"org", cls_directive, dir_org, 0},    {"pag", cls_directive, dir_page, 0},
-    {"page", cls_directive, dir_page, 0},  {"rmb", cls_directive, dir_rmb, 0},
-    {"spc", cls_directive, dir_title, 0},  {"ttl", cls_directive, dir_title, 0},
-    {"zmb", cls_directive, dir_zmb, 0},
+    {"bsz", cls_directive, dir_zmb, 0},   {"else", cls_directive, dir_else, 0},
+    {"end", cls_directive, dir_end, 0},   {"endc", cls_directive, dir_endc, 0},
+    {"equ", cls_directive, dir_equ, 0},   {"fcb", cls_directive, dir_fcb, 0},
+    {"fcc", cls_directive, dir_fcc, 0},   {"fdb", cls_directive, dir_fdb, 0},
+    {"fill", cls_directive, dir_fill, 0}, {"ifdef", cls_directive, dir_ifdef, 0},
+    {"ifeq", cls_directive, dir_ifeq, 0}, {"ifge", cls_directive, dir_ifge, 0},
+    {"ifgt", cls_directive, dir_ifgt, 0}, {"ifle", cls_directive, dir_ifle, 0},
+    {"iflt", cls_directive, dir_iflt, 0}, {"ifndef", cls_directive, dir_ifndef, 0},
+    {"ifne", cls_directive, dir_ifne, 0}, {"include", cls_directive, dir_include, 0},
+    {"nam", cls_directive, dir_title, 0}, {"name", cls_directive, dir_title, 0},
+    {"opt", cls_directive, dir_opt, 0},   {"org", cls_directive, dir_org, 0},
+    {"pag", cls_directive, dir_page, 0},  {"page", cls_directive, dir_page, 0},
+    {"rmb", cls_directive, dir_rmb, 0},   {"spc", cls_directive, dir_title, 0},
+    {"ttl", cls_directive, dir_title, 0}, {"zmb", cls_directive, dir_zmb, 0},
 };
 static_assert(names_pack_once(directive_table), "each directive packs into one word, once");
 const std::size_t directive_count = sizeof directive_table / sizeof directive_table[0];
 
 void run_directive(std::uint16_t code) {
+    if (code >= dir_ifeq && code <= dir_endc) {
+        run_conditional(code);
+        return;
+    }
     if (code != dir_equ && state.label_text[0] != '\0')
         define_symbol(state.label_text, state.location);
     state.show_address = true;
@@ -193,6 +230,7 @@ void run_directive(std::uint16_t code) {
     case dir_title: state.show_address = false; return;
     case dir_page: eject_page(); return;
     case dir_end: end_source(); return;
+    case dir_include: include_file(); return;
     default: diag_fatal("Pseudo error");
     }
 }

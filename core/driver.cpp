@@ -38,7 +38,7 @@ void apply_option(const char *word) {
         state.xref_on = false;
     } else if (std::strcmp(word, "gnu") == 0) {
         // Taken before the run began.
-    } else if (word[0] != '\0') {
+    } else if (word[0] != '\0' && !apply_file_option(word)) {
         diag_unknown_option(word);
     }
 }
@@ -71,67 +71,70 @@ void init_pass2() {
     rewind_fwd_file();
 }
 
-void assemble_file() {
-    while (read_source_line()) {
-        ++state.global_line;
-        ++state.file_line;
-        state.show_address = false;
-        state.hide_line = false;
-        state.addressing_form = nullptr;
-        state.forced_long_form = false;
+// One line of the innermost file.
+void assemble_line() {
+    ++state.global_line;
+    state.show_address = false;
+    state.hide_line = false;
+    state.addressing_form = nullptr;
+    state.forced_long_form = false;
+    state.line_skipped = skip_line();
+    if (state.line_skipped) {
+        note_skipped_line();
+    } else {
         if (state.source.line_too_long) diag_warning("Line too long");
         if (split_line()) process_statement();
-        if (state.host != nullptr) state.host->line_done();
-        if (state.pass_number == 2 && state.listing_on && !state.hide_line) list_line();
-        if (state.cycle_note_mask == 3) print_cycle_total();
-        state.list_count = 0;
-        state.cycle_note_mask = 0;
-        state.line_cycles = 0;
-        if (state.end_seen) break;
+    }
+    if (state.host != nullptr) state.host->line_done();
+    if (state.pass_number == 2 && state.listing_on && !state.hide_line &&
+        (state.list_skipped || !state.line_skipped))
+        list_line();
+    if (state.cycle_note_mask == 3) print_cycle_total();
+    state.list_count = 0;
+    state.cycle_note_mask = 0;
+    state.line_cycles = 0;
+}
+
+// A named source and the files it includes, which an include line opens
+// above it. END in any of them ends the named source.
+void assemble_named_source() {
+    for (;;) {
+        if (read_source_line()) {
+            assemble_line();
+            if (!state.end_seen) continue;
+            while (state.source.open.size() > 1) {
+                end_file_conditions();
+                close_source();
+            }
+        }
+        end_file_conditions();
+        bool named = state.source.open.size() == 1;
+        close_source();
+        if (named) break;
     }
     flush_record();
 }
 
-[[noreturn]] void source_changed() {
-    diag_fatal("Source file changed during assembly");
-}
-
-// Pass 1 notes each source as it found it; pass 2 must read the same files,
-// unchanged, or its bytes would not match the sizes pass 1 gave the labels.
 void run_pass(bool announce) {
     state.source_index = 0;
     state.global_line = 0;
+    start_source_pass();
+    start_conditions();
     for (int i = 1; i <= state.source_count; ++i) {
         state.source_index = i;
         const char *name = state.arg_list[i];
-        source_record &noted = state.sources[static_cast<std::size_t>(i)];
-        sys::file_identity opened;
-        if (!open_source(name, opened)) {
-            if (state.pass_number == 2) source_changed();
+        if (!open_named_source(name)) {
+            if (state.pass_number == 2) diag_fatal("Source file changed during assembly");
             diag_unopened_source(name);
             continue;
         }
-        if (state.pass_number == 1)
-            noted.identity = opened;
-        else if (!sys::same_file_state(opened, noted.identity))
-            source_changed();
         if (announce) {
             listing.put("\n  Assembling ");
             listing.put(name);
             listing.put('\n');
         }
-        state.file_line = 0;
         state.end_seen = false;
-        assemble_file();
-        if (state.pass_number == 1) {
-            noted.lines = state.file_line;
-        } else {
-            sys::file_identity closing;
-            if (!identify_source(closing) || !sys::same_file_state(closing, noted.identity) ||
-                state.file_line != noted.lines)
-                source_changed();
-        }
-        close_source();
+        assemble_named_source();
     }
 }
 
@@ -141,7 +144,7 @@ void reset_state(memory_host *host) {
     release_symbols();
     state.object.discard();
     if (state.fwd_handle != sys::no_file) sys::close_file(state.fwd_handle);
-    close_source();
+    close_all_sources();
     state.~assembler_state();
     new (&state) assembler_state();
     state.host = host;
@@ -169,6 +172,14 @@ void print_help() {
                 "  s      print the symbol table\n"
                 "  nocre  no cross-reference\n"
                 "  gnu    diagnostics on standard error as FILE:LINE: error: MESSAGE\n"
+                "  noskip leave the lines that conditions skip out of the listing\n"
+                "  i=DIR  look for included files in DIR too (after the including\n"
+                "         file's folder; several i= words are searched in order)\n"
+                "  d=NAME[=VALUE]\n"
+                "         define the symbol NAME as VALUE (1 without one) before pass 1\n"
+                "  dep=FILE\n"
+                "         write a make rule of the object's sources and included\n"
+                "         files to FILE when the run succeeds\n"
                 "\n"
                 "  -h, --help     print this help and exit\n"
                 "  -V, --version  print the version and exit\n"
@@ -213,7 +224,8 @@ int run(int argc, char **argv) {
         listing.put("Example:  ");
         listing.put(name);
         listing.put(" FILE1.ASM FILE2.ASM - nocre nol\n");
-        listing.put("Valid options are:  nol  c  noc  s  nocre  gnu\n\n");
+        listing.put("Valid options are:  nol  c  noc  s  nocre  gnu  noskip\n"
+                    "                    i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
         return exit_usage;
     }
     if (answered_alone(argc, argv)) return 0;
@@ -222,7 +234,6 @@ int run(int argc, char **argv) {
     int first_option = option_index(argc, argv);
     state.source_count = first_option - 1;
     state.gnu_form = gnu_requested(first_option, argc, argv);
-    state.sources.resize(static_cast<std::size_t>(first_option > 0 ? first_option : 1));
     init_pass1();
 
     state.listing_on = true;
@@ -242,7 +253,15 @@ int run(int argc, char **argv) {
         // Only a run without errors puts its object in place; a failed one
         // leaves an earlier object as it was, so make sees it older than the
         // sources.
-        if (state.error_count == 0) write_end_record();
+        if (state.error_count == 0) {
+            write_end_record();
+            // A run with a host writes no file.
+            if (state.host == nullptr) {
+                prepare_dependency_file();
+                commit_dependency_file();
+                commit_object_file();
+            }
+        }
         if (state.cycles_on) print_cycle_total();
         if (state.symtab_on) {
             listing.put("\f\n");
@@ -281,7 +300,7 @@ int assemble_main(int argc, char **argv, const char *program_name, memory_host *
     flush_diagnostics();
     // A failed or stopped run leaves no object file of its own.
     discard_object_file();
-    close_source();
+    close_all_sources();
     if (state.fwd_handle != sys::no_file) sys::close_file(state.fwd_handle);
     state.fwd_handle = sys::no_file;
     return status;

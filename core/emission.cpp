@@ -105,12 +105,14 @@ void flush_record() {
 
 void write_end_record() {
     write_record('9', state.entry_point, nullptr, 0);
-    if (state.host != nullptr) return;
     // A full disk often shows only here; report it before anything else is printed.
     if (!state.object.close()) {
         discard_object_file();
         diag_fatal("Error writing object file", state.object.error());
     }
+}
+
+void commit_object_file() {
     // A failed rename leaves the temporary to discard_object_file.
     if (!sys::rename_temporary(state.object_name)) diag_fatal("Error writing object file", errno);
 }

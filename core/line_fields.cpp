@@ -182,6 +182,27 @@ int split_line() {
     return 1;
 }
 
+const opcode_entry *quiet_mnemonic_row() {
+    const char *line = state.src_line;
+    if (line[0] == '*' || line[0] == ';' || line[0] == '\0') return nullptr;
+    std::size_t pos = 0;
+    while (!is_delimiter(line[pos]))
+        ++pos;
+    pos = skip_line_blanks(pos);
+    char name[mnemonic_size];
+    std::size_t n = 0;
+    for (; !is_delimiter(line[pos]); ++pos) {
+        if (n == mnemonic_size - 1) return nullptr;
+        name[n++] = to_lower(line[pos]);
+    }
+    name[n] = '\0';
+    return n != 0 ? find_mnemonic(name) : nullptr;
+}
+
+void note_skipped_line() {
+    note_cut(0);
+}
+
 void forget_line_cuts() {
     std::vector<std::uint32_t>().swap(state.line_cuts);
 }

@@ -41,7 +41,7 @@ void list_line() {
     update_line_number();
     std::memcpy(start, state.listed_line_text, sizeof state.listed_line_text);
     char *p = start + state.listed_line_length;
-    *p++ = ' ';
+    *p++ = state.line_skipped ? '-' : ' ';
     if (state.list_count != 0 || state.show_address) {
         p = format_hex(p, state.stmt_start, 4);
     } else {

@@ -19,8 +19,9 @@ class memory_host {
     // until the run ends.
     virtual const std::string *source_text(const std::string &name) = 0;
 
-    // A diagnostic about the line being read, in the pass that gives it.
-    virtual void diagnostic(diagnostic_kind kind, const char *message) = 0;
+    // A diagnostic about a line of the innermost open file (the line being
+    // read, or an earlier one), in the pass that gives it.
+    virtual void diagnostic(diagnostic_kind kind, const char *message, std::int64_t line) = 0;
     // A diagnostic of the run, about no line (a source that cannot be
     // opened, a fatal stop).
     virtual void run_diagnostic(diagnostic_kind kind, const std::string &message) = 0;

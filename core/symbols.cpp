@@ -204,6 +204,12 @@ symbol_node *lookup_symbol(const char *text, std::size_t length) {
     return found(&find_place(key_of(text, length)));
 }
 
+symbol_node *find_symbol(const char *text, std::size_t length) {
+    if (state.symbol_index.empty() || length == 0 || length >= label_size) return nullptr;
+    symbol_slot &slot = find_place(key_of(text, length));
+    return slot.hash != 0 ? &state.symbols[slot.node] : nullptr;
+}
+
 void add_reference(symbol_node *node) {
     add_ref(static_cast<std::uint32_t>(node - state.symbols.data()));
 }

@@ -89,12 +89,20 @@ class collecting_host final : public memory_host {
 
     const std::string *source_text(const std::string &name) override { return texts_(name); }
 
-    void diagnostic(diagnostic_kind kind, const char *message) override {
+    void diagnostic(diagnostic_kind kind, const char *message, std::int64_t line) override {
         found_diagnostic d;
         d.where = here();
         d.kind = kind;
         d.message = message;
-        d.span = span_of(field_of(d.message), line_being_read());
+        if (!state.source.open.empty() && line != d.where.line) {
+            // An earlier line of the innermost file: its text is not at hand,
+            // so the whole line is meant.
+            d.where = place_in(state.source.open.back());
+            d.where.line = line;
+            d.span = {0, std::string::npos};
+        } else {
+            d.span = span_of(field_of(d.message), line_being_read());
+        }
         pass().diagnostics.push_back(std::move(d));
     }
 
@@ -190,18 +198,29 @@ class collecting_host final : public memory_host {
     pass_findings &pass() { return passes_[state.pass_number == 2 ? 1 : 0]; }
 
     // The file being read and its line; no file before the first source
-    // (the target's predefined names) and between files.
+    // (the target's predefined names, the command line's symbols). A file
+    // just opened by an include has no line yet: the include's line is the
+    // one of the file below.
     place here() {
-        place p;
-        if (state.source_index < 1 || state.source_index > state.source_count) return p;
-        std::string name = state.arg_list[state.source_index];
+        const std::vector<open_source> &open = state.source.open;
+        std::size_t depth = open.size();
+        while (depth > 1 && open[depth - 1].line == 0)
+            --depth;
+        if (depth == 0) return place{};
+        place p = place_in(open[depth - 1]);
+        p.line = open[depth - 1].line;
+        return p;
+    }
+
+    place place_in(const open_source &source) {
+        const std::string &name = record_of(source).name;
         auto found = file_numbers_.find(name);
         if (found == file_numbers_.end()) {
             found = file_numbers_.emplace(name, static_cast<int>(files_.size())).first;
             files_.push_back(name);
         }
+        place p;
         p.file = found->second;
-        p.line = state.file_line;
         return p;
     }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content_hash.h"
 #include "system.h"
 
 namespace sys {
@@ -26,10 +27,12 @@ class dos_text_reader {
     explicit dos_text_reader(std::size_t kept_most);
 
     // Reads file from where it stands on, forgetting any earlier file. The
-    // file stays the caller's to close.
-    void start(file_handle file);
-    // Reads text held in memory, which must stay until the last line is read.
-    void start_text(std::string_view text);
+    // file stays the caller's to close. Every byte read from it, whatever
+    // becomes of it, is added to bytes_read when one is given.
+    void start(file_handle file, content_hash *bytes_read = nullptr);
+    // Reads text held in memory, which must stay until the reader is done
+    // with it, as it would read a file of those bytes.
+    void start_text(std::string_view text, content_hash *bytes_read = nullptr);
 
     enum class outcome {
         line,      // text() and cut_short() tell the line
@@ -38,6 +41,11 @@ class dos_text_reader {
     };
     outcome next_line();
 
+    // Reads what the lines did not need of the file, after an early end or a
+    // 0x1A, so that bytes_read holds all of it; false on a read error, with
+    // errno telling why. No line follows.
+    bool read_rest();
+
     // The kept text of the last line, without its line end; valid until the
     // next call.
     std::string_view text() const { return text_; }
@@ -45,6 +53,7 @@ class dos_text_reader {
     bool cut_short() const { return cut_short_; }
 
   private:
+    std::ptrdiff_t read_more();
     bool refill();
     std::size_t find_in_buffer(char c, std::size_t from) const;
     std::size_t next_special_byte(std::size_t from);
@@ -56,6 +65,7 @@ class dos_text_reader {
     // The text of start_text not yet taken into buf_; nullptr for a file.
     const char *memory_ = nullptr;
     std::size_t memory_left_ = 0;
+    content_hash *bytes_read_ = nullptr;
     std::unique_ptr<char[]> buf_;
     std::size_t pos_ = 0; // next unread byte of buf_
     std::size_t len_ = 0; // bytes of buf_ filled by the last read

@@ -17,19 +17,23 @@ constexpr file_handle no_file = -1;
 
 // What tells one file from another (volume and index: two names that lead to
 // one file, through links of any kind, give the same), and one state of a
-// file from a later one (size and time of the last change).
+// file from a later one (size, time of the last change and, on POSIX
+// systems, the time of the last change of its inode, which no one can set
+// back as they can the other time).
 struct file_identity {
     std::uint64_t volume = 0;
     std::uint64_t index = 0;
     std::uint64_t size = 0;
     std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0; // 0 where the system keeps no such time
 };
 
 inline bool same_file(const file_identity &a, const file_identity &b) {
     return a.volume == b.volume && a.index == b.index;
 }
 inline bool same_file_state(const file_identity &a, const file_identity &b) {
-    return same_file(a, b) && a.size == b.size && a.modified_ns == b.modified_ns;
+    return same_file(a, b) && a.size == b.size && a.modified_ns == b.modified_ns &&
+           a.changed_ns == b.changed_ns;
 }
 // Orders files as same_file tells them apart, so a sorted list of them can be
 // searched.
@@ -40,6 +44,11 @@ inline bool operator<(const file_identity &a, const file_identity &b) {
 // The length of the folder part of name, up to and including its last '/' or
 // '\' (or, on Windows, a drive's "C:"); the file's own name follows it.
 std::size_t folder_length(const std::string &name);
+
+// A name that stands for itself wherever it is used from: from the root of
+// the file system (and on Windows from a drive's root, or a drive's
+// current folder, "C:prog.asm").
+bool is_absolute(const std::string &name);
 
 // What open_for_reading accepts.
 enum class readable {
@@ -108,16 +117,19 @@ enum class temporary_naming {
 
 // A new, empty file made for writing in the folder of name, under a hidden
 // name of its own that begins with prefix and is sure not to exist yet, with
-// the permissions of any newly created file. There is at most one such
-// temporary at a time; until it is renamed or removed, a stop by a signal
-// removes it (set_up_process). no_file on a failure, with errno set.
+// the permissions of any newly created file. A run may hold up to
+// max_temporaries of them at once, one for each output name; until one is
+// renamed or removed, a stop by a signal removes it (set_up_process).
+// no_file on a failure, with errno set.
+constexpr int max_temporaries = 4;
 file_handle create_temporary(const std::string &name, const char *prefix, temporary_naming naming);
 
-// Puts the (closed) temporary in the place of name, replacing what is there,
-// a link included, without following it; false with errno telling why.
+// Puts the (closed) temporary made for name in its place, replacing what is
+// there, a link included, without following it; false with errno telling
+// why.
 bool rename_temporary(const std::string &name);
 
-// Removes the temporary, if there is one.
+// Removes every temporary not yet renamed.
 void remove_temporary();
 
 // Called first in main: no standard stream is left closed (a closed one would

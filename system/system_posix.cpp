@@ -22,13 +22,25 @@ file_identity identity_of(const struct stat &info) {
     id.size = static_cast<std::uint64_t>(info.st_size);
     id.modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
                      static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    id.changed_ns = static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 +
+                    static_cast<std::int64_t>(info.st_ctim.tv_nsec);
     return id;
 }
 
-// The temporary's name lives in a static buffer, so that a signal handler
-// can remove it with one async-signal-safe call.
-char temporary_name[PATH_MAX];
-volatile sig_atomic_t temporary_made = 0;
+// The temporaries' names live in static buffers, so that a signal handler
+// can remove them with async-signal-safe calls; each is known to the run by
+// the name it will be renamed to.
+char temporary_names[max_temporaries][PATH_MAX];
+volatile sig_atomic_t temporary_made[max_temporaries] = {};
+std::string final_names[max_temporaries];
+
+// The place of the temporary made for name, max_temporaries when there is
+// none.
+int temporary_for(const std::string &name) {
+    for (int i = 0; i < max_temporaries; ++i)
+        if (temporary_made[i] && final_names[i] == name) return i;
+    return max_temporaries;
+}
 
 constexpr int stopping_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -57,7 +69,8 @@ class signals_held {
 };
 
 extern "C" void remove_temporary_and_stop(int sig) {
-    if (temporary_made) unlink(temporary_name);
+    for (int i = 0; i < max_temporaries; ++i)
+        if (temporary_made[i]) unlink(temporary_names[i]);
     // The action is back to its default (SA_RESETHAND): the program stops by
     // this signal, as make and the shell expect to see.
     raise(sig);
@@ -100,6 +113,10 @@ void put_temporary_ending(char *p, temporary_naming naming) {
 
 std::size_t folder_length(const std::string &name) {
     return name.find_last_of("/\\") + 1; // 0 without a separator
+}
+
+bool is_absolute(const std::string &name) {
+    return !name.empty() && name[0] == '/';
 }
 
 file_handle open_for_reading(const char *name, readable accepted) {
@@ -191,11 +208,19 @@ file_handle create_temporary(const std::string &name, const char *prefix, tempor
     if (numbered) stem += std::to_string(getpid()) + "-";
     // Room for the longest ending and the terminating NUL.
     std::size_t ending_room = numbered ? 12 : random_chars + 1;
-    if (folder + stem.size() + ending_room > sizeof temporary_name) {
+    if (folder + stem.size() + ending_room > PATH_MAX) {
         errno = ENAMETOOLONG;
         return no_file;
     }
     signals_held held;
+    int slot = 0;
+    while (slot < max_temporaries && temporary_made[slot])
+        ++slot;
+    if (slot == max_temporaries) {
+        errno = EMFILE;
+        return no_file;
+    }
+    char *temporary_name = temporary_names[slot];
     char *p = temporary_name;
     std::memcpy(p, name.data(), folder);
     p += folder;
@@ -207,7 +232,8 @@ file_handle create_temporary(const std::string &name, const char *prefix, tempor
         // 0666: the umask then gives it the permissions of any new file.
         int fd = open(temporary_name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            temporary_made = 1;
+            final_names[slot] = name;
+            temporary_made[slot] = 1;
             return fd;
         }
         if (errno != EEXIST) break;
@@ -217,15 +243,22 @@ file_handle create_temporary(const std::string &name, const char *prefix, tempor
 
 bool rename_temporary(const std::string &name) {
     signals_held held;
-    if (rename(temporary_name, name.c_str()) != 0) return false;
-    temporary_made = 0;
+    int slot = temporary_for(name);
+    if (slot == max_temporaries) {
+        errno = ENOENT;
+        return false;
+    }
+    if (rename(temporary_names[slot], name.c_str()) != 0) return false;
+    temporary_made[slot] = 0;
     return true;
 }
 
 void remove_temporary() {
     signals_held held;
-    if (temporary_made) unlink(temporary_name);
-    temporary_made = 0;
+    for (int i = 0; i < max_temporaries; ++i) {
+        if (temporary_made[i]) unlink(temporary_names[i]);
+        temporary_made[i] = 0;
+    }
 }
 
 bool set_up_process() {

@@ -76,11 +76,21 @@ DWORD piece(std::size_t size) {
     return static_cast<DWORD>(size < most ? size : most);
 }
 
-// The temporary's name, and the lock that the console's stop handler takes
-// too, so that it never sees the temporary half made or half renamed.
-char temporary_name[1 << 15];
-bool temporary_made = false;
+// The temporaries' names, each known to the run by the name it will be
+// renamed to, and the lock that the console's stop handler takes too, so
+// that it never sees a temporary half made or half renamed.
+std::string temporary_names[max_temporaries];
+bool temporary_made[max_temporaries] = {};
+std::string final_names[max_temporaries];
 SRWLOCK temporary_lock = SRWLOCK_INIT;
+
+// The place of the temporary made for name, max_temporaries when there is
+// none.
+int temporary_for(const std::string &name) {
+    for (int i = 0; i < max_temporaries; ++i)
+        if (temporary_made[i] && final_names[i] == name) return i;
+    return max_temporaries;
+}
 
 class temporary_held {
   public:
@@ -135,7 +145,8 @@ void restore_console() {
 // signal does on POSIX systems.
 BOOL WINAPI remove_temporary_and_stop(DWORD) {
     AcquireSRWLockExclusive(&temporary_lock);
-    if (temporary_made) DeleteFileA(temporary_name);
+    for (int i = 0; i < max_temporaries; ++i)
+        if (temporary_made[i]) DeleteFileA(temporary_names[i].c_str());
     restore_console();
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
     return TRUE;
@@ -154,6 +165,12 @@ std::size_t folder_length(const std::string &name) {
     bool drive = name.size() >= 2 && name[1] == ':' &&
                  ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
     return end == 0 && drive ? 2 : end;
+}
+
+bool is_absolute(const std::string &name) {
+    bool drive = name.size() >= 2 && name[1] == ':' &&
+                 ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    return drive || (!name.empty() && (name[0] == '/' || name[0] == '\\'));
 }
 
 file_handle open_for_reading(const char *name, readable accepted) {
@@ -287,10 +304,17 @@ file_handle create_temporary(const std::string &name, const char *prefix, tempor
     bool numbered = naming == temporary_naming::numbered;
     std::string start = name.substr(0, folder_length(name)) + prefix;
     temporary_held held;
+    int slot = 0;
+    while (slot < max_temporaries && temporary_made[slot])
+        ++slot;
+    if (slot == max_temporaries) {
+        errno = EMFILE;
+        return no_file;
+    }
     int attempts = numbered ? 1000 : 100;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         std::string temporary = numbered ? numbered_name(start) : random_name(start);
-        if (temporary.size() >= sizeof temporary_name) {
+        if (temporary.size() >= 1 << 15) {
             errno = ENAMETOOLONG;
             return no_file;
         }
@@ -300,8 +324,9 @@ file_handle create_temporary(const std::string &name, const char *prefix, tempor
             CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
-            std::memcpy(temporary_name, temporary.c_str(), temporary.size() + 1);
-            temporary_made = true;
+            temporary_names[slot] = temporary;
+            final_names[slot] = name;
+            temporary_made[slot] = true;
             return file_of(h);
         }
         if (GetLastError() != ERROR_FILE_EXISTS) break;
@@ -312,20 +337,27 @@ file_handle create_temporary(const std::string &name, const char *prefix, tempor
 
 bool rename_temporary(const std::string &name) {
     temporary_held held;
+    int slot = temporary_for(name);
+    if (slot == max_temporaries) {
+        errno = ENOENT;
+        return false;
+    }
     // One rename that replaces the name's file, or a link there, at once. A
     // program holding that file open makes it fail like any other cause.
-    if (!MoveFileExA(temporary_name, name.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (!MoveFileExA(temporary_names[slot].c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         note_system_error();
         return false;
     }
-    temporary_made = false;
+    temporary_made[slot] = false;
     return true;
 }
 
 void remove_temporary() {
     temporary_held held;
-    if (temporary_made) DeleteFileA(temporary_name);
-    temporary_made = false;
+    for (int i = 0; i < max_temporaries; ++i) {
+        if (temporary_made[i]) DeleteFileA(temporary_names[i].c_str());
+        temporary_made[i] = false;
+    }
 }
 
 bool set_up_process() {

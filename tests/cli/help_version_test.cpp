@@ -40,6 +40,13 @@ TEST_P(CommandLine, AnswersAndLeavesNoFile) {
         }
     }
     EXPECT_EQ(dir.entries(), std::vector<std::string>{});
+    // Within a terminal's 80 columns, but for the program's path, which the
+    // text names as it was started.
+    for (const std::string &line : got) {
+        if (line.find(harness::program(c.program)) == std::string::npos) {
+            EXPECT_LE(line.size(), 80u) << line;
+        }
+    }
 }
 
 // Windows has no man: the package carries each manual as text beside the
@@ -65,6 +72,14 @@ std::vector<std::string> assembler_help(const std::string &program) {
             "  s      print the symbol table",
             "  nocre  no cross-reference",
             "  gnu    diagnostics on standard error as FILE:LINE: error: MESSAGE",
+            "  noskip leave the lines that conditions skip out of the listing",
+            "  i=DIR  look for included files in DIR too (after the including",
+            "         file's folder; several i= words are searched in order)",
+            "  d=NAME[=VALUE]",
+            "         define the symbol NAME as VALUE (1 without one) before pass 1",
+            "  dep=FILE",
+            "         write a make rule of the object's sources and included",
+            "         files to FILE when the run succeeds",
             "  -h, --help     print this help and exit",
             "  -V, --version  print the version and exit",
             manual_line(program)};
@@ -84,7 +99,8 @@ const std::vector<std::string> converter_help = {
 const std::vector<std::string> unknown_word = {"",
                                                "Unrecognized option on command line",
                                                "Valid options are:",
-                                               "      nol  c  noc  s  nocre  gnu",
+                                               "      nol  c  noc  s  nocre  gnu  noskip",
+                                               "      i=DIR  d=NAME[=VALUE]  dep=FILE",
                                                "",
                                                ""};
 
@@ -181,7 +197,8 @@ TEST(Usage, NamesGnuAmongTheOptionWords) {
     EXPECT_EQ(r.out, "Usage:  " + harness::program("asm-a") +
                          " [files] [- options]\nExample:  " + harness::program("asm-a") +
                          " FILE1.ASM FILE2.ASM - nocre nol\n"
-                         "Valid options are:  nol  c  noc  s  nocre  gnu\n\n");
+                         "Valid options are:  nol  c  noc  s  nocre  gnu  noskip\n"
+                         "                    i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
 }
 
 } // namespace

@@ -18,5 +18,11 @@ tab     ldx     #tab
         frob    3 unknown mnemonic, then comment
         ldaa    5,x indexed
         abx     an inherent instruction
+        include "io defs.inc" the name in quotes, then comment
+        include defs.inc;comment
+        ifdef   FAST
+        ifeq    speed-3 comment
+        else    all comment 12
+        endc
         end     start ; done
 * vim: ft=asm-a

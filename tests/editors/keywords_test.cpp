@@ -36,17 +36,20 @@ std::pair<words, words> table_mnemonics() {
     return out;
 }
 
-enum directive_kind { with_operand, without_operand, string_operand };
+enum directive_kind { with_operand, without_operand, string_operand, file_operand };
 
-// The directive table's names of one kind: FCC takes a string, the title and
-// page directives (codes 9 and 10) ignore their operand.
+// The directive table's names of one kind: FCC takes a string, INCLUDE a file
+// name, the title and page directives, ELSE and ENDC (codes 9, 10, 21 and 22)
+// ignore their operand.
 words table_directives(directive_kind kind) {
+    const std::set<int> ignoring_operand = {9, 10, 21, 22};
     words out;
     for (std::size_t i = 0; i < directive_count; ++i) {
         const opcode_entry &row = directive_table[i];
-        directive_kind k = row.opcode == 3                       ? string_operand
-                           : row.opcode == 9 || row.opcode == 10 ? without_operand
-                                                                 : with_operand;
+        directive_kind k = row.opcode == 3                          ? string_operand
+                           : row.opcode == 12                       ? file_operand
+                           : ignoring_operand.count(row.opcode) > 0 ? without_operand
+                                                                    : with_operand;
         if (k == kind) out.insert(row.mnemonic);
     }
     return out;
@@ -107,6 +110,7 @@ TEST(KEYWORDS_SUITE, VimSyntaxNamesTheTable) {
     EXPECT_EQ(vim_keywords(shared, "crossasmDirective"), table_directives(with_operand));
     EXPECT_EQ(vim_keywords(shared, "crossasmTextDirective"), table_directives(without_operand));
     EXPECT_EQ(vim_keywords(shared, "crossasmFccDirective"), table_directives(string_operand));
+    EXPECT_EQ(vim_keywords(shared, "crossasmIncludeDirective"), table_directives(file_operand));
 }
 
 TEST(KEYWORDS_SUITE, VsCodeGrammarNamesTheTable) {
@@ -118,6 +122,7 @@ TEST(KEYWORDS_SUITE, VsCodeGrammarNamesTheTable) {
     EXPECT_EQ(grammar_alternatives(grammar, "directive-without-operand"),
               table_directives(without_operand));
     EXPECT_EQ(grammar_alternatives(grammar, "fcc"), table_directives(string_operand));
+    EXPECT_EQ(grammar_alternatives(grammar, "include-directive"), table_directives(file_operand));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 # The system library in process: the DOS-text line reader that the
-# assemblers and srec-bin share.
-add_suite(system_unit ${CMAKE_CURRENT_LIST_DIR}/dos_text_reader_test.cpp)
+# assemblers and srec-bin share, and the hash that tells a file unchanged.
+add_suite(system_unit ${CMAKE_CURRENT_LIST_DIR}/dos_text_reader_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/content_hash_test.cpp)
 target_link_libraries(system_unit PRIVATE system_layer)

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The README's use of make, on a copy of examples/ beside a link to the build
 # folder (the Makefile's default ../build): make; nothing more to do after
-# it; a touched source makes again only what depends on it; clean leaves the
+# it; a touched source, or a touched included file, makes again only what
+# depends on it; the two variants of one program differ; clean leaves the
 # folder as shipped; make -j8 gives the same files; a source with an error
 # fails make, and fails the next make again.
 #   sh tests/tools/make_scenario.sh [BUILD_DIR]
@@ -56,9 +57,13 @@ for f in $made; do
     cp "$f" "$work/first/$(echo "$f" | tr / _)"
 done
 
-step "touch one source of each program, make again"
-for case in "target_b/keypad.asm:target_b/keypad.bin target_b/keypad.s19" \
-            "target_a/hexout.asm:target_a/romsum.bin target_a/romsum.s19"; do
+cmp -s target_a/ticker.bin target_a/ticker_slow.bin && fail "the two variants of ticker are one image"
+
+step "touch one source of each program, and an included file, make again"
+for case in "target_b/keypad.asm:target_b/keypad.bin target_b/keypad.s19 target_b/keypad.d" \
+            "target_a/hexout.asm:target_a/romsum.bin target_a/romsum.s19 target_a/romsum.d" \
+            "target_a/acia.inc:target_a/ticker.bin target_a/ticker.s19 target_a/ticker.d target_a/ticker_slow.bin target_a/ticker_slow.s19 target_a/ticker_slow.d" \
+            "target_a/ticker.asm:target_a/ticker.bin target_a/ticker.s19 target_a/ticker.d target_a/ticker_slow.bin target_a/ticker_slow.s19 target_a/ticker_slow.d"; do
     source=${case%%:*}
     tick
     touch "$work/marker"

@@ -111,6 +111,19 @@ std::set<std::string> documented_options(const std::string &page) {
         if (line.rfind(".SH", 0) == 0) in_options = line == ".SH OPTIONS";
         if (!in_options) continue;
         if (tagged && line.rfind(".B ", 0) == 0) words.insert(line.substr(3));
+        // A word with a part to fill in, its fonts alternating: the pieces
+        // joined, the font changes dropped ("d=NAME[=VALUE]").
+        if (tagged && line.rfind(".BI ", 0) == 0) {
+            std::string word;
+            for (std::size_t i = 4; i < line.size(); ++i) {
+                if (line.compare(i, 2, "\\f") == 0) {
+                    i += 2;
+                } else if (line[i] != ' ') {
+                    word += line[i];
+                }
+            }
+            words.insert(word);
+        }
         tagged = line == ".TP";
     }
     return words;
@@ -119,11 +132,18 @@ std::set<std::string> documented_options(const std::string &page) {
 TEST(ManualOptions, AssemblerPageNamesTheValidOptionWords) {
     e2e::outcome r = e2e::run({});
     ASSERT_EQ(r.status, 1);
+    // The list and its indented continuation lines.
     std::set<std::string> valid;
     const std::string lead = "Valid options are:";
+    bool in_list = false;
     for (const std::string &line : harness::lines(r.out)) {
-        if (line.rfind(lead, 0) != 0) continue;
-        std::istringstream words(line.substr(lead.size()));
+        if (line.rfind(lead, 0) == 0) {
+            in_list = true;
+        } else if (!in_list || line.rfind(" ", 0) != 0) {
+            in_list = false;
+            continue;
+        }
+        std::istringstream words(line.rfind(lead, 0) == 0 ? line.substr(lead.size()) : line);
         for (std::string w; words >> w;)
             valid.insert(w);
     }

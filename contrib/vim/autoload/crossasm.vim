@@ -19,7 +19,8 @@ function crossasm#syntax() abort
   syntax match crossasmLabel "^[^ \t;*][^ \t;]*" nextgroup=@crossasmField skipwhite
   syntax match crossasmIndent "^[ \t]\+" nextgroup=@crossasmField
   syntax cluster crossasmField contains=crossasmMnemonic,crossasmInherent,
-        \crossasmDirective,crossasmFccDirective,crossasmTextDirective,crossasmUnknown
+        \crossasmDirective,crossasmFccDirective,crossasmTextDirective,
+        \crossasmIncludeDirective,crossasmUnknown
   syntax match crossasmComment ";.*"
 
   " An unknown word in the mnemonic field (an error for the assembler) is
@@ -27,10 +28,17 @@ function crossasm#syntax() abort
   syntax match crossasmUnknown "[^ \t;]\+" contained nextgroup=crossasmOperand skipwhite
 
   syntax keyword crossasmDirective contained nextgroup=crossasmOperand skipwhite
-        \ bsz end equ fcb fdb fill opt org rmb zmb
-  " Title and page directives ignore their operand.
+        \ bsz end equ fcb fdb fill ifdef ifeq ifge ifgt ifle iflt ifndef ifne opt
+        \ org rmb zmb
+  " Title and page directives, ELSE and ENDC ignore their operand.
   syntax keyword crossasmTextDirective contained nextgroup=crossasmTrailer skipwhite
-        \ nam name pag page spc ttl
+        \ else endc nam name pag page spc ttl
+  " INCLUDE's file name is plain up to a blank or ';', or between double
+  " quotes, which allow blanks.
+  syntax keyword crossasmIncludeDirective contained nextgroup=crossasmFileName skipwhite
+        \ include
+  syntax match crossasmFileName "\"[^\"]*\"\=\|[^ \t;]\+" contained
+        \ nextgroup=crossasmTrailer skipwhite
   " FCC's operand is a string whose first character is its delimiter.
   syntax keyword crossasmFccDirective contained nextgroup=crossasmString skipwhite fcc
   syntax region crossasmString start="\z([^ \t;]\)" end="\z1\|$" contained oneline
@@ -64,6 +72,8 @@ function crossasm#syntax() abort
   highlight default link crossasmDirective PreProc
   highlight default link crossasmTextDirective PreProc
   highlight default link crossasmFccDirective PreProc
+  highlight default link crossasmIncludeDirective PreProc
+  highlight default link crossasmFileName String
   highlight default link crossasmString String
   highlight default link crossasmNumber Number
   highlight default link crossasmChar Character

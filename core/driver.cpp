@@ -183,6 +183,8 @@ void print_help() {
                 "\n"
                 "  -h, --help     print this help and exit\n"
                 "  -V, --version  print the version and exit\n"
+                "  --lsp          serve the Language Server Protocol to an editor on\n"
+                "                 standard input and output\n"
                 "\n"
                 "The manual: " MANUAL_PREFIX);
     listing.put(name);
@@ -220,7 +222,9 @@ int run(int argc, char **argv) {
         const char *name = argc > 0 && argv[0] != nullptr ? argv[0] : "asm";
         listing.put("Usage:  ");
         listing.put(name);
-        listing.put(" [files] [- options]\n");
+        listing.put(" [files] [- options]\n        ");
+        listing.put(name);
+        listing.put(" --lsp\n");
         listing.put("Example:  ");
         listing.put(name);
         listing.put(" FILE1.ASM FILE2.ASM - nocre nol\n");

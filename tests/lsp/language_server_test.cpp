@@ -293,6 +293,41 @@ TEST(LanguageServer, PrefersUnsavedBuffersToFilesOnDisk) {
               json::array({diagnostic(0, 8, 13, 1, "Unrecognized Mnemonic")}));
 }
 
+// A document and the file it includes are one program: the included file's
+// symbols are found from the document, its errors land in it, and its
+// unsaved text counts once it is open.
+TEST(LanguageServer, FollowsIncludedFiles) {
+    session s;
+    std::filesystem::create_directories(harness::fs_path(s.dir.file("inc")));
+    s.dir.write("inc/ports.inc", "port    equ     $8000\n");
+    s.client.initialize(json::object());
+    const std::string main_uri = s.uri("main.asm");
+    s.client.notify("textDocument/didOpen", opened(main_uri, "        include inc/ports.inc\n"
+                                                             "start   ldaa    port\n"));
+    EXPECT_EQ(diagnostics_for(s.client, main_uri), json::array());
+    json found = s.client.request("textDocument/definition", at(main_uri, 1, 17));
+    EXPECT_EQ(file_of(found["result"]["uri"]), file_of(s.uri("inc/ports.inc")));
+    EXPECT_EQ(found["result"]["range"], range(0, 0, 4));
+    // port = $8000 needs the extended form: B6 80 00 at $0000.
+    EXPECT_EQ(
+        s.client.request("textDocument/hover", at(main_uri, 1, 9))["result"]["contents"]["value"],
+        "**ldaa**, extended addressing\n\nAddress $0000, bytes `B6 80 00`, 4 cycles\n");
+
+    const std::string inc_uri = s.uri("inc/ports.inc");
+    s.client.notify("textDocument/didOpen", opened(inc_uri, "port    equ     $80\n"
+                                                            "        bogus\n"));
+    EXPECT_EQ(diagnostics_for(s.client, inc_uri),
+              json::array({diagnostic(1, 8, 13, 1, "Unrecognized Mnemonic")}));
+    s.client.notify("textDocument/didChange", changed(inc_uri, 2, "port    equ     $80\n"));
+    EXPECT_EQ(diagnostics_for(s.client, inc_uri), json::array());
+    // $80 fits a byte now: direct, 96 80.
+    EXPECT_EQ(
+        s.client.request("textDocument/hover", at(main_uri, 1, 9))["result"]["contents"]["value"],
+        "**ldaa**, direct addressing\n\nAddress $0000, bytes `96 80`, 3 cycles\n");
+    json uses = s.client.request("textDocument/references", at(inc_uri, 0, 1))["result"];
+    EXPECT_EQ(uses, json::array({{{"uri", main_uri}, {"range", range(1, 16, 20)}}}));
+}
+
 // pass 1 meets "later" before its definition and must keep room for a
 // 16-bit address: extended B6 00 13 although $13 fits the direct form.
 TEST(LanguageServer, HoverTellsWhyAForwardReferenceForcedTheLongForm) {

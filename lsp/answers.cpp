@@ -69,14 +69,14 @@ bool covers(byte_span span, std::size_t column) {
 }
 
 // The symbol whose use or definition the request points at, or -1.
-long symbol_at(const program &p, const pointed &at) {
+std::int64_t symbol_at(const program &p, const pointed &at) {
     for (const symbol_use &use : p.results.uses)
         if (use.where.file == at.file && use.where.line == at.line && covers(use.span, at.column))
-            return use.symbol;
+            return static_cast<std::int64_t>(use.symbol);
     for (std::size_t i = 0; i < p.results.symbols.size(); ++i) {
         const found_symbol &s = p.results.symbols[i];
         if (s.defined.file == at.file && s.defined.line == at.line && covers(s.span, at.column))
-            return static_cast<long>(i);
+            return static_cast<std::int64_t>(i);
     }
     return -1;
 }
@@ -146,11 +146,17 @@ json completion_item(const std::string &label, int kind, const std::string &deta
 } // namespace
 
 std::vector<json> diagnostics_of(workspace &w, program &p) {
+    // The program's files in the order they were opened, then those that
+    // are none of them any more.
+    std::vector<std::string> order;
     std::map<std::string, json> by_uri;
-    for (const std::string &uri : p.published)
-        by_uri[uri] = json::array();
+    auto add_file = [&](const std::string &uri) {
+        if (by_uri.emplace(uri, json::array()).second) order.push_back(uri);
+    };
     for (std::size_t i = 0; i < p.results.files.size(); ++i)
-        by_uri[w.uri_of(p, static_cast<int>(i))] = json::array();
+        add_file(w.uri_of(p, static_cast<int>(i)));
+    for (const std::string &uri : p.published)
+        add_file(uri);
     for (const found_diagnostic &d : p.results.diagnostics) {
         if (d.where.file < 0) continue;
         int severity = d.kind == diagnostic_kind::error     ? severity_error
@@ -166,6 +172,7 @@ std::vector<json> diagnostics_of(workspace &w, program &p) {
     if (!p.results.run_messages.empty()) {
         std::string first =
             p.results.files.empty() ? uri_of_path(p.sources.front()) : w.uri_of(p, 0);
+        add_file(first);
         for (const std::string &message : p.results.run_messages)
             by_uri[first].push_back(
                 {{"range", {{"start", position_json(0, 0)}, {"end", position_json(0, 0)}}},
@@ -175,7 +182,8 @@ std::vector<json> diagnostics_of(workspace &w, program &p) {
     }
     std::vector<json> published;
     p.published.clear();
-    for (auto &[uri, list] : by_uri) {
+    for (const std::string &uri : order) {
+        json &list = by_uri[uri];
         if (!list.empty()) p.published.insert(uri);
         published.push_back({{"uri", uri}, {"diagnostics", list}});
     }
@@ -185,7 +193,7 @@ std::vector<json> diagnostics_of(workspace &w, program &p) {
 json definition_of(workspace &w, program &p, const json &params) {
     pointed at;
     if (!point_of(w, p, params, at)) return nullptr;
-    long symbol = symbol_at(p, at);
+    std::int64_t symbol = symbol_at(p, at);
     if (symbol < 0) return nullptr;
     const found_symbol &s = p.results.symbols[static_cast<std::size_t>(symbol)];
     if (s.defined.file < 0) return nullptr;
@@ -195,7 +203,7 @@ json definition_of(workspace &w, program &p, const json &params) {
 json references_of(workspace &w, program &p, const json &params) {
     pointed at;
     if (!point_of(w, p, params, at)) return nullptr;
-    long symbol = symbol_at(p, at);
+    std::int64_t symbol = symbol_at(p, at);
     if (symbol < 0) return json::array();
     json found = json::array();
     const found_symbol &s = p.results.symbols[static_cast<std::size_t>(symbol)];
@@ -211,7 +219,7 @@ json references_of(workspace &w, program &p, const json &params) {
 json hover_of(workspace &w, program &p, const json &params) {
     pointed at;
     if (!point_of(w, p, params, at)) return nullptr;
-    long symbol = symbol_at(p, at);
+    std::int64_t symbol = symbol_at(p, at);
     std::string text;
     byte_span span;
     if (symbol >= 0) {

@@ -12,8 +12,9 @@ namespace lsp {
 
 using json = nlohmann::json;
 
-// The publishDiagnostics parameters of every file of the program, and of
-// each file that had diagnostics before and has none now.
+// The publishDiagnostics parameters of every file of the program, in the
+// order the run opened them, and then of each file that had diagnostics
+// before and is not among them now.
 std::vector<json> diagnostics_of(workspace &w, program &p);
 
 // Each takes the request's parameters with a textDocument and a position.

@@ -185,15 +185,17 @@ struct two_sources : session {
               {{"programs",
                 json::array({{{"sources", json::array({"romsum.asm", "hexout.asm"})}}})}}}});
         client.notify("textDocument/didOpen", opened(uri("romsum.asm"), example("romsum.asm")));
-        // Each publication gives hexout.asm's diagnostics, then romsum.asm's.
-        opened_diagnostics = diagnostics_for(client, uri("romsum.asm"));
+        // Each publication gives the files in the order the run opened them.
+        romsum_diagnostics = diagnostics_for(client, uri("romsum.asm"));
+        hexout_diagnostics = diagnostics_for(client, uri("hexout.asm"));
     }
-    json opened_diagnostics;
+    json romsum_diagnostics, hexout_diagnostics;
 };
 
 TEST(LanguageServer, ProgramOfTwoSourcesHasNoDiagnostics) {
     two_sources s;
-    EXPECT_EQ(s.opened_diagnostics, json::array());
+    EXPECT_EQ(s.romsum_diagnostics, json::array());
+    EXPECT_EQ(s.hexout_diagnostics, json::array());
 }
 
 TEST(LanguageServer, FindsDefinitionsAcrossTheSourcesOfAProgram) {
@@ -283,7 +285,7 @@ TEST(LanguageServer, PrefersUnsavedBuffersToFilesOnDisk) {
     two_sources s;
     s.client.notify("textDocument/didOpen",
                     opened(s.uri("hexout.asm"), "* new\n* lines\n" + example("hexout.asm")));
-    EXPECT_EQ(diagnostics_for(s.client, s.uri("romsum.asm")), json::array());
+    EXPECT_EQ(diagnostics_for(s.client, s.uri("hexout.asm")), json::array());
     json found = s.client.request("textDocument/definition", at(s.uri("romsum.asm"), 31, 18));
     EXPECT_EQ(found["result"]["uri"], s.uri("hexout.asm"));
     EXPECT_EQ(found["result"]["range"], range(8, 0, 7));
@@ -305,6 +307,7 @@ TEST(LanguageServer, FollowsIncludedFiles) {
     s.client.notify("textDocument/didOpen", opened(main_uri, "        include inc/ports.inc\n"
                                                              "start   ldaa    port\n"));
     EXPECT_EQ(diagnostics_for(s.client, main_uri), json::array());
+    EXPECT_EQ(diagnostics_for(s.client, s.uri("inc/ports.inc")), json::array());
     json found = s.client.request("textDocument/definition", at(main_uri, 1, 17));
     EXPECT_EQ(file_of(found["result"]["uri"]), file_of(s.uri("inc/ports.inc")));
     EXPECT_EQ(found["result"]["range"], range(0, 0, 4));

@@ -227,7 +227,10 @@ let pending = null;
 function schedule_run() {
     clearTimeout(pending);
     document.body.dataset.state = 'waiting';
-    pending = setTimeout(assemble, typing_pause_ms);
+    pending = setTimeout(() => {
+        pending = null;
+        assemble();
+    }, typing_pause_ms);
 }
 
 async function assemble() {
@@ -274,7 +277,8 @@ async function assemble() {
     mark_lines(entries);
     offer_downloads(outputs);
     document.body.dataset.run = String(serial);
-    if (!pending || serial === run_serial) document.body.dataset.state = 'idle';
+    // A change while this run went on has its own run still to come.
+    if (pending === null) document.body.dataset.state = 'idle';
 }
 
 async function load_programs() {

@@ -83,11 +83,12 @@ function add_file(name, text, loaded = null) {
         existing.state = state;
         existing.loaded = loaded;
         show_file(existing);
-        return;
+        return existing;
     }
     const file = { name, state, loaded, on_command_line: true };
     files.push(file);
     show_file(file);
+    return file;
 }
 
 function remove_file(file) {
@@ -155,11 +156,16 @@ function set_target(target) {
     if (current) view.setState(current.state);
 }
 
+// An example replaces every file and the option words; the editor shows its
+// first source.
 function load_example(example) {
     files.length = 0;
     current = null;
     set_target(example.target);
     for (const [name, text] of example.files) add_file(name, text);
+    for (const [name, text] of example.includes) add_file(name, text).on_command_line = false;
+    element('options').value = example.options.join(' ');
+    show_file(files[0]);
     schedule_run();
 }
 

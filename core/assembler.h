@@ -164,6 +164,13 @@ struct assembler_state {
     bool symtab_on = false; // print the symbol table at the end
     bool xref_on = false;   // print the cross-reference at the end
 
+    // How operators rank (driver.cpp's option words, OPT; start_pass sets
+    // precedence_on to the command line's choice, so both passes read each
+    // line alike).
+    bool precedence_chosen = false; // "prec": C's ranks from the first line
+    bool precedence_on = false;     // C's ranks on this line, else left to right
+    bool precedence_warn = false;   // "precwarn": warn where the two readings differ
+
     // Cycle counts (line_fields.cpp, directives.cpp; target A adds its
     // addressing modes' cycles to line_cycles).
     bool cycles_on = false;       // "c" and OPT C count, "noc" stops

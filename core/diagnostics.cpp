@@ -137,7 +137,7 @@ void diag_unknown_option(const char *word) {
         diag_fatal((std::string("Unrecognized option on command line: ") + word).c_str());
     listing.put("\nUnrecognized option on command line\n");
     listing.put("Valid options are:\n");
-    diag_fatal("      nol  c  noc  s  nocre  gnu\n\n");
+    diag_fatal("      nol  c  noc  s  nocre  gnu  prec  precwarn\n\n");
 }
 
 // The system's description goes to the error stream only when a system call

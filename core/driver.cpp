@@ -36,6 +36,10 @@ void apply_option(const char *word) {
         state.symtab_on = true;
     } else if (std::strcmp(word, "nocre") == 0) {
         state.xref_on = false;
+    } else if (std::strcmp(word, "prec") == 0) {
+        state.precedence_chosen = state.precedence_on = true;
+    } else if (std::strcmp(word, "precwarn") == 0) {
+        state.precedence_warn = true;
     } else if (std::strcmp(word, "gnu") == 0) {
         // Taken before the run began.
     } else if (word[0] != '\0') {
@@ -54,6 +58,7 @@ void start_pass() {
     state.cycle_note_mask = 0;
     state.entry_set = false;
     state.entry_point = 0;
+    state.precedence_on = state.precedence_chosen;
 }
 
 void init_pass1() {
@@ -162,6 +167,8 @@ void print_help() {
                 "  s      print the symbol table\n"
                 "  nocre  no cross-reference\n"
                 "  gnu    diagnostics on standard error as FILE:LINE: error: MESSAGE\n"
+                "  prec   operators ranked as in C, not read strictly left to right\n"
+                "  precwarn  warn where ranking the operators would change a value\n"
                 "\n"
                 "  -h, --help     print this help and exit\n"
                 "  -V, --version  print the version and exit\n"
@@ -206,7 +213,7 @@ int run(int argc, char **argv) {
         listing.put("Example:  ");
         listing.put(name);
         listing.put(" FILE1.ASM FILE2.ASM - nocre nol\n");
-        listing.put("Valid options are:  nol  c  noc  s  nocre  gnu\n\n");
+        listing.put("Valid options are:  nol  c  noc  s  nocre  gnu  prec  precwarn\n\n");
         return exit_usage;
     }
     if (answered_alone(argc, argv)) return 0;

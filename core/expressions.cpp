@@ -1,5 +1,9 @@
-// Expressions: terms joined by eight operators of one rank, read strictly
-// from left to right, all arithmetic modulo 65536.
+// Expressions: terms joined by ten operators, in parentheses to any depth,
+// all arithmetic modulo 65536. By default every operator has one rank and
+// they are read strictly from left to right; "prec" gives them C's ranks,
+// and "precwarn" reads each expression both ways to show where that matters.
+#include <string>
+
 #include "assembler.h"
 
 namespace {
@@ -55,32 +59,73 @@ std::uint16_t read_symbol() {
     return value;
 }
 
+// The operator at scan_pos, stepped over; '<' and '>' stand for the shifts
+// "<<" and ">>", 0 for no operator.
+char take_operator() {
+    const char c = scan_char();
+    if (is_operator(c)) {
+        ++state.scan_pos;
+        return c;
+    }
+    if ((c == '<' || c == '>') && state.operand_text[state.scan_pos + 1] == c) {
+        state.scan_pos += 2;
+        return c;
+    }
+    return 0;
+}
+
+// C's ranks, tightest first: * / %, then + -, then the shifts, &, ^ and |.
+int rank(char op) {
+    switch (op) {
+    case '*':
+    case '/':
+    case '%': return 6;
+    case '+':
+    case '-': return 5;
+    case '<':
+    case '>': return 4;
+    case '&': return 3;
+    case '^': return 2;
+    default: return 1;
+    }
+}
+
 // Division by zero gives 0 in both passes, so sizes agree; only pass 2,
-// where every symbol is known, reports it.
-std::uint16_t divide(std::uint16_t left, std::uint16_t right, bool remainder) {
+// where every symbol is known, reports it, and only for the reading in
+// effect.
+std::uint16_t divide(std::uint16_t left, std::uint16_t right, bool remainder, bool reported) {
     std::int32_t a = as_signed(left), b = as_signed(right);
     if (b == 0) {
-        if (state.pass_number == 2) diag_error("Division by zero");
+        if (reported && state.pass_number == 2) diag_error("Division by zero");
         return 0;
     }
     return static_cast<std::uint16_t>(remainder ? a % b : a / b);
 }
 
-std::uint16_t combine(char op, std::uint16_t left, std::uint16_t right) {
+// The shifts are logical: the value is read unsigned, and a count of 16 or
+// more (a negative count among them) leaves no bit.
+std::uint16_t shift(std::uint16_t value, std::uint16_t count, bool left) {
+    if (count >= 16) return 0;
+    return static_cast<std::uint16_t>(left ? value << count : value >> count);
+}
+
+std::uint16_t combine(char op, std::uint16_t left, std::uint16_t right, bool reported = true) {
     switch (op) {
     case '+': return static_cast<std::uint16_t>(left + right);
     case '-': return static_cast<std::uint16_t>(left - right);
     case '*': return static_cast<std::uint16_t>(static_cast<std::uint32_t>(left) * right);
-    case '/': return divide(left, right, false);
-    case '%': return divide(left, right, true);
+    case '/': return divide(left, right, false, reported);
+    case '%': return divide(left, right, true, reported);
     case '&': return left & right;
     case '|': return left | right;
+    case '<': return shift(left, right, true);
+    case '>': return shift(left, right, false);
     default: return left ^ right;
     }
 }
 
-std::uint16_t read_term() {
-    term_failed = false;
+// The '-' and '#' marks ahead of a term; true when the term is negated.
+bool read_sign() {
     bool negate = false;
     if (scan_char() == '-') {
         ++state.scan_pos;
@@ -92,33 +137,38 @@ std::uint16_t read_term() {
         if (negate) {
             diag_error("Minus signs on both sides of #");
             term_failed = true;
-            return 0;
+            return false;
         }
         ++state.scan_pos;
         negate = true;
     }
+    return negate;
+}
 
-    std::uint16_t value = 0;
+// A term other than a group in parentheses.
+std::uint16_t read_plain_term() {
     char c = scan_char();
     // Symbols first, as most terms are; the kinds below begin with
     // characters that start no symbol.
-    if (is_symbol_start(c)) {
-        value = read_symbol();
-    } else if (c == '%') {
+    if (is_symbol_start(c)) return read_symbol();
+    if (c == '%') {
         ++state.scan_pos;
-        value = read_number(2);
-    } else if (c == '@') {
+        return read_number(2);
+    }
+    if (c == '@') {
         ++state.scan_pos;
-        value = read_number(8);
-    } else if (c == '$') {
+        return read_number(8);
+    }
+    if (c == '$') {
         ++state.scan_pos;
-        value = read_number(16);
-    } else if (c >= '0' && c <= '9') {
-        value = read_number(10);
-    } else if (c == '*') {
+        return read_number(16);
+    }
+    if (c >= '0' && c <= '9') return read_number(10);
+    if (c == '*') {
         ++state.scan_pos;
-        value = state.stmt_start;
-    } else if (c == '\'') {
+        return state.stmt_start;
+    }
+    if (c == '\'') {
         ++state.scan_pos;
         char quoted = scan_char();
         if (quoted == '\0') {
@@ -126,16 +176,145 @@ std::uint16_t read_term() {
             term_failed = true;
             return 0;
         }
-        value = static_cast<std::uint16_t>(static_cast<signed char>(quoted));
         ++state.scan_pos;
         if (scan_char() == '\'') ++state.scan_pos;
+        return static_cast<std::uint16_t>(static_cast<signed char>(quoted));
+    }
+    diag_error(is_whitespace(c) ? "Whitespace not allowed in expression"
+                                : "Missing or unidentifiable operand ");
+    term_failed = true;
+    return 0;
+}
+
+bool ends_expression(char c, bool bracket_ends) {
+    switch (c) {
+    case '\0':
+    case ' ':
+    case '\t':
+    case '\n':
+    case ',':
+    case ';': return true;
+    case ']': return bracket_ends;
+    default: return false;
+    }
+}
+
+// After the inside of a group: its ')' is stepped over, or the group fails.
+// An expression that ends before it leaves the parenthesis unclosed.
+void close_group() {
+    if (term_failed) return;
+    if (scan_char() == ')') {
+        ++state.scan_pos;
+        return;
+    }
+    diag_error(ends_expression(scan_char(), true) ? "Unbalanced parentheses"
+                                                  : "Improper character in expression");
+    term_failed = true;
+}
+
+// --- Left to right, the default reading ---
+
+std::uint16_t read_in_order();
+
+std::uint16_t read_term() {
+    term_failed = false;
+    const bool negate = read_sign();
+    if (term_failed) return 0;
+    std::uint16_t value;
+    if (scan_char() == '(') {
+        ++state.scan_pos;
+        value = read_in_order();
+        close_group();
+        if (term_failed) return 0;
     } else {
-        diag_error(is_whitespace(c) ? "Whitespace not allowed in expression"
-                                    : "Missing or unidentifiable operand ");
-        term_failed = true;
-        return 0;
+        value = read_plain_term();
+        if (term_failed) return 0;
     }
     return negate ? static_cast<std::uint16_t>(0 - value) : value;
+}
+
+// Terms and operators up to whatever ends them; term_failed after an error.
+std::uint16_t read_in_order() {
+    std::uint16_t value = read_term();
+    if (term_failed) return 0;
+    for (char op; (op = take_operator()) != 0;) {
+        std::uint16_t term = read_term();
+        if (term_failed) return 0;
+        value = combine(op, value, term);
+    }
+    return value;
+}
+
+// --- Both readings at once, for "prec" and "precwarn" ---
+
+// The value of an expression or a term read left to right and with C's
+// ranks. Each term is read once, so its symbols are looked up, referenced
+// and noted as forward once, as in the default reading.
+struct readings {
+    std::uint16_t in_order = 0;
+    std::uint16_t ranked = 0;
+};
+
+readings read_both();
+
+readings read_term_both() {
+    term_failed = false;
+    const bool negate = read_sign();
+    if (term_failed) return {};
+    readings value;
+    if (scan_char() == '(') {
+        ++state.scan_pos;
+        value = read_both();
+        close_group();
+        if (term_failed) return {};
+    } else {
+        value.in_order = value.ranked = read_plain_term();
+        if (term_failed) return {};
+    }
+    if (negate) {
+        value.in_order = static_cast<std::uint16_t>(0 - value.in_order);
+        value.ranked = static_cast<std::uint16_t>(0 - value.ranked);
+    }
+    return value;
+}
+
+// The ranked reading keeps the left operands that wait for a tighter
+// operator, each with its operator; their ranks rise strictly, so there are
+// never more than there are ranks.
+readings read_both() {
+    constexpr int rank_count = 6;
+    std::uint16_t waiting[rank_count];
+    char waiting_op[rank_count];
+    int depth = 0;
+    const bool ranked_in_effect = state.precedence_on;
+
+    readings first = read_term_both();
+    if (term_failed) return {};
+    std::uint16_t in_order = first.in_order, right = first.ranked;
+    for (char op; (op = take_operator()) != 0;) {
+        readings term = read_term_both();
+        if (term_failed) return {};
+        in_order = combine(op, in_order, term.in_order, !ranked_in_effect);
+        for (; depth > 0 && rank(waiting_op[depth - 1]) >= rank(op); --depth)
+            right = combine(waiting_op[depth - 1], waiting[depth - 1], right, ranked_in_effect);
+        waiting[depth] = right;
+        waiting_op[depth] = op;
+        ++depth;
+        right = term.ranked;
+    }
+    for (; depth > 0; --depth)
+        right = combine(waiting_op[depth - 1], waiting[depth - 1], right, ranked_in_effect);
+    return {in_order, right};
+}
+
+// "precwarn": the two readings of a whole expression differ. Pass 1 knows
+// its values only without forward references; pass 2 knows them all.
+void warn_if_readings_differ(const readings &value) {
+    if (value.in_order == value.ranked || (state.pass_number == 1 && named_forward)) return;
+    const std::string message =
+        "Precedence changes the value: " + std::to_string(as_signed(value.in_order)) +
+        " left to right, " + std::to_string(as_signed(value.ranked)) + " with precedence";
+    diag_warning(message.c_str());
 }
 
 expression_result finish(std::uint16_t value, bool ok) {
@@ -160,29 +339,20 @@ expression_result evaluate_expression(bool bracket_ends) {
         ++state.scan_pos;
     }
 
-    std::uint16_t value = read_term();
-    if (term_failed) return finish(0, false);
-    while (is_operator(scan_char())) {
-        char op = scan_char();
-        ++state.scan_pos;
-        std::uint16_t term = read_term();
+    std::uint16_t value;
+    if (!state.precedence_on && !state.precedence_warn) {
+        value = read_in_order();
         if (term_failed) return finish(0, false);
-        value = combine(op, value, term);
+    } else {
+        const readings both = read_both();
+        if (term_failed) return finish(0, false);
+        if (state.precedence_warn && ends_expression(scan_char(), bracket_ends))
+            warn_if_readings_differ(both);
+        value = state.precedence_on ? both.ranked : both.in_order;
     }
 
-    switch (scan_char()) {
-    case '\0':
-    case ' ':
-    case '\t':
-    case '\n':
-    case ',':
-    case ';': return finish(value, true);
-    case ']':
-        if (bracket_ends) return finish(value, true);
-        break;
-    default: break;
-    }
-    diag_error("Improper character in expression");
+    if (ends_expression(scan_char(), bracket_ends)) return finish(value, true);
+    diag_error(scan_char() == ')' ? "Unbalanced parentheses" : "Improper character in expression");
     // The value read up to the improper character stays.
     return finish(value, false);
 }

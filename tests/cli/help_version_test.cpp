@@ -65,6 +65,8 @@ std::vector<std::string> assembler_help(const std::string &program) {
             "  s      print the symbol table",
             "  nocre  no cross-reference",
             "  gnu    diagnostics on standard error as FILE:LINE: error: MESSAGE",
+            "  prec   operators ranked as in C, not read strictly left to right",
+            "  precwarn  warn where ranking the operators would change a value",
             "  -h, --help     print this help and exit",
             "  -V, --version  print the version and exit",
             manual_line(program)};
@@ -84,7 +86,7 @@ const std::vector<std::string> converter_help = {
 const std::vector<std::string> unknown_word = {"",
                                                "Unrecognized option on command line",
                                                "Valid options are:",
-                                               "      nol  c  noc  s  nocre  gnu",
+                                               "      nol  c  noc  s  nocre  gnu  prec  precwarn",
                                                "",
                                                ""};
 
@@ -181,7 +183,7 @@ TEST(Usage, NamesGnuAmongTheOptionWords) {
     EXPECT_EQ(r.out, "Usage:  " + harness::program("asm-a") +
                          " [files] [- options]\nExample:  " + harness::program("asm-a") +
                          " FILE1.ASM FILE2.ASM - nocre nol\n"
-                         "Valid options are:  nol  c  noc  s  nocre  gnu\n\n");
+                         "Valid options are:  nol  c  noc  s  nocre  gnu  prec  precwarn\n\n");
 }
 
 } // namespace

@@ -21,7 +21,7 @@ const std::string nop_only = " nop\n";
 const std::string one_nop_object = "S104000001FA\r\nS9030000FC\r\n";
 const std::string option_failure = "\nUnrecognized option on command line\n"
                                    "Valid options are:\n"
-                                   "      nol  c  noc  s  nocre  gnu\n\n\n";
+                                   "      nol  c  noc  s  nocre  gnu  prec  precwarn\n\n\n";
 
 std::string repeat(const std::string &s, int n) {
     std::string r;
@@ -39,7 +39,7 @@ TEST(CommandLine, UsageOptionsAndOptionWords) {
          .run = {},
          .out = "Usage:  @PROG@ [files] [- options]\n"
                 "Example:  @PROG@ FILE1.ASM FILE2.ASM - nocre nol\n"
-                "Valid options are:  nol  c  noc  s  nocre  gnu\n\n",
+                "Valid options are:  nol  c  noc  s  nocre  gnu  prec  precwarn\n\n",
          .status = 1},
         {.name = "defaults: listing and cross-reference",
          .run = {.sources = {{"prog.asm", "start nop\n"}}},

@@ -108,7 +108,6 @@ TEST(Expressions, Errors) {
         {"#", "Missing or unidentifiable operand "},
         {"-", "Missing or unidentifiable operand "},
         {"5+", "Missing or unidentifiable operand "},
-        {"(1+2)", "Missing or unidentifiable operand "},
         {"<<5", "Missing or unidentifiable operand "},
         {"$1_", "Improper character in expression"},
         {"%102", "Improper character in expression"},

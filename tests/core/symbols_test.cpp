@@ -246,7 +246,7 @@ TEST(ForwardReferences, TheRecordFileNeverStaysAndNeverTouchesFwdRefs) {
         {.name = "fatal stop",
          .run = {.sources = {{"p.asm", fwd}}, .options = {"bad"}},
          .out = "\nUnrecognized option on command line\nValid options are:\n"
-                "      nol  c  noc  s  nocre  gnu\n\n\n",
+                "      nol  c  noc  s  nocre  gnu  prec  precwarn\n\n\n",
          .status = 255},
         {.name = "a file named Fwd_refs stays as it was",
          .run = {.sources = {{"p.asm", fwd}}, .options = quiet, .extra = {{"Fwd_refs", keep}}},
@@ -255,7 +255,7 @@ TEST(ForwardReferences, TheRecordFileNeverStaysAndNeverTouchesFwdRefs) {
         {.name = "a file named Fwd_refs stays after a fatal stop",
          .run = {.sources = {{"p.asm", fwd}}, .options = {"NOL"}, .extra = {{"Fwd_refs", keep}}},
          .out = "\nUnrecognized option on command line\nValid options are:\n"
-                "      nol  c  noc  s  nocre  gnu\n\n\n",
+                "      nol  c  noc  s  nocre  gnu  prec  precwarn\n\n\n",
          .status = 255},
     };
     for (const e2e_case &c : cases)

@@ -334,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A branch whose operand cannot be read reports only the evaluator's error.
 TEST(Encoding, FailedBranchOperandReportsOnlyTheEvaluatorError) {
-    e2e::outcome r = e2e::run("asm-a", " org $1000\n bra (1)\n", {});
+    e2e::outcome r = e2e::run("asm-a", " org $1000\n bra [1]\n", {});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.diagnostics,
               std::vector<std::string>{"  p.asm,2:  Error -> Missing or unidentifiable operand "});

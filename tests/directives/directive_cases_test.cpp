@@ -517,11 +517,12 @@ std::vector<e2e_case> bad_input_cases() {
         {.name = "MalformedOperands",
          .run = t({" rmb 1x", " org $1g", " zmb 3)", " fill 1,2)", " fcb 1x,2", " fdb 'a'b",
                    " opt ,", " end 5x"}),
-         .out = stopped(error(F, 1, improper) + error(F, 2, improper) + error(F, 3, unbalanced) +
-                            error(F, 4, unbalanced) + error(F, 5, improper) + error(F, 6, improper) +
-                            error(F, 7, opt_error) + error(F, 7, opt_error) +
-                            error(F, 8, improper) + warning(F, 8, end_comment),
-                        9, 1),
+         .out =
+             stopped(error(F, 1, improper) + error(F, 2, improper) + error(F, 3, unbalanced) +
+                         error(F, 4, unbalanced) + error(F, 5, improper) + error(F, 6, improper) +
+                         error(F, 7, opt_error) + error(F, 7, opt_error) + error(F, 8, improper) +
+                         warning(F, 8, end_comment),
+                     9, 1),
          .status = 9},
     };
 }

@@ -82,20 +82,25 @@ bool emit_quoted() {
     return false;
 }
 
-// FCB and FDB: one item per expression, also when it fails, so both passes
-// count the same bytes; a blank ends the list and the rest is comment.
-void emit_list(bool words) {
+// FDB and FCB: one item per expression, also when it fails, so both passes
+// count the same bytes; a blank ends the list and the rest is comment. FCB
+// also takes strings. Each has a loop of its own: one loop for both, with
+// the test for a string, made the loop over the lines measurably slower.
+void emit_word_list() {
     do {
         skip_scan_blanks();
-        if (!words && scan_char() == '"') {
+        emit_word(evaluate_expression().value);
+    } while (take_char() == ',');
+}
+
+void emit_byte_list() {
+    do {
+        skip_scan_blanks();
+        if (scan_char() == '"') {
             if (!emit_quoted()) return;
-            continue;
+        } else {
+            emit_byte(byte_operand(evaluate_expression()));
         }
-        const expression_result item = evaluate_expression();
-        if (words)
-            emit_word(item.value);
-        else
-            emit_byte(byte_operand(item));
     } while (take_char() == ',');
 }
 
@@ -223,8 +228,8 @@ void run_directive(std::uint16_t code) {
         flush_record();
         return;
     }
-    case dir_fcb: emit_list(false); return;
-    case dir_fdb: emit_list(true); return;
+    case dir_fcb: emit_byte_list(); return;
+    case dir_fdb: emit_word_list(); return;
     case dir_fcc: emit_string(); return;
     case dir_org: {
         const expression_result origin = evaluate_expression();

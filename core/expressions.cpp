@@ -41,7 +41,7 @@ void note_forward() {
     if (asked_form != operand_form::short_form) asked_form = operand_form::long_form;
 }
 
-std::uint16_t read_symbol() {
+inline std::uint16_t read_symbol() {
     const char *start = state.operand_text + state.scan_pos;
     std::size_t n = 0;
     while (is_symbol_char(start[n]))
@@ -61,7 +61,7 @@ std::uint16_t read_symbol() {
 
 // The operator at scan_pos, stepped over; '<' and '>' stand for the shifts
 // "<<" and ">>", 0 for no operator.
-char take_operator() {
+inline char take_operator() {
     const char c = scan_char();
     if (is_operator(c)) {
         ++state.scan_pos;
@@ -109,7 +109,8 @@ std::uint16_t shift(std::uint16_t value, std::uint16_t count, bool left) {
     return static_cast<std::uint16_t>(left ? value << count : value >> count);
 }
 
-std::uint16_t combine(char op, std::uint16_t left, std::uint16_t right, bool reported = true) {
+inline std::uint16_t combine(char op, std::uint16_t left, std::uint16_t right,
+                             bool reported = true) {
     switch (op) {
     case '+': return static_cast<std::uint16_t>(left + right);
     case '-': return static_cast<std::uint16_t>(left - right);
@@ -124,29 +125,31 @@ std::uint16_t combine(char op, std::uint16_t left, std::uint16_t right, bool rep
     }
 }
 
-// The '-' and '#' marks ahead of a term; true when the term is negated.
-bool read_sign() {
-    bool negate = false;
+enum sign : std::uint8_t { sign_failed, sign_plus, sign_minus };
+
+// The '-' and '#' marks ahead of a term.
+inline sign read_sign() {
+    sign result = sign_plus;
     if (scan_char() == '-') {
         ++state.scan_pos;
-        negate = true;
+        result = sign_minus;
     }
     while (scan_char() == '#')
         ++state.scan_pos;
     if (scan_char() == '-') {
-        if (negate) {
+        if (result == sign_minus) {
             diag_error("Minus signs on both sides of #");
             term_failed = true;
-            return false;
+            return sign_failed;
         }
         ++state.scan_pos;
-        negate = true;
+        result = sign_minus;
     }
-    return negate;
+    return result;
 }
 
-// A term other than a group in parentheses.
-std::uint16_t read_plain_term() {
+// A term other than a group in parentheses; 0 when it fails.
+inline std::uint16_t read_plain_term() {
     char c = scan_char();
     // Symbols first, as most terms are; the kinds below begin with
     // characters that start no symbol.
@@ -214,27 +217,20 @@ void close_group() {
 
 // --- Left to right, the default reading ---
 
-std::uint16_t read_in_order();
+std::uint16_t read_group_in_order();
 
+// 0 when the term fails, so that a failed term needs no test of its own here.
 std::uint16_t read_term() {
     term_failed = false;
-    const bool negate = read_sign();
-    if (term_failed) return 0;
-    std::uint16_t value;
-    if (scan_char() == '(') {
-        ++state.scan_pos;
-        value = read_in_order();
-        close_group();
-        if (term_failed) return 0;
-    } else {
-        value = read_plain_term();
-        if (term_failed) return 0;
-    }
-    return negate ? static_cast<std::uint16_t>(0 - value) : value;
+    const sign marks = read_sign();
+    if (marks == sign_failed) return 0;
+    const std::uint16_t value = scan_char() == '(' ? read_group_in_order() : read_plain_term();
+    return marks == sign_minus ? static_cast<std::uint16_t>(0 - value) : value;
 }
 
 // Terms and operators up to whatever ends them; term_failed after an error.
-std::uint16_t read_in_order() {
+// Inline where the whole expression is read, as every operand is.
+inline std::uint16_t read_in_order() {
     std::uint16_t value = read_term();
     if (term_failed) return 0;
     for (char op; (op = take_operator()) != 0;) {
@@ -243,6 +239,14 @@ std::uint16_t read_in_order() {
         value = combine(op, value, term);
     }
     return value;
+}
+
+// The inside of a group, the '(' read, and its ')'; 0 when it fails.
+std::uint16_t read_group_in_order() {
+    ++state.scan_pos;
+    const std::uint16_t value = read_in_order();
+    close_group();
+    return term_failed ? 0 : value;
 }
 
 // --- Both readings at once, for "prec" and "precwarn" ---
@@ -257,21 +261,27 @@ struct readings {
 
 readings read_both();
 
+// A group, negated or not, has a value in each reading; any other term has
+// one, which the default reading's term reader gives.
 readings read_term_both() {
-    term_failed = false;
-    const bool negate = read_sign();
-    if (term_failed) return {};
-    readings value;
-    if (scan_char() == '(') {
-        ++state.scan_pos;
-        value = read_both();
-        close_group();
-        if (term_failed) return {};
-    } else {
-        value.in_order = value.ranked = read_plain_term();
-        if (term_failed) return {};
+    const char *text = state.operand_text;
+    std::size_t after_sign = state.scan_pos;
+    if (text[after_sign] == '-') ++after_sign;
+    while (text[after_sign] == '#')
+        ++after_sign;
+    if (text[after_sign] == '-') ++after_sign;
+    if (text[after_sign] != '(') {
+        const std::uint16_t value = read_term();
+        return {value, value};
     }
-    if (negate) {
+    term_failed = false;
+    const sign marks = read_sign();
+    if (marks == sign_failed) return {};
+    ++state.scan_pos;
+    readings value = read_both();
+    close_group();
+    if (term_failed) return {};
+    if (marks == sign_minus) {
         value.in_order = static_cast<std::uint16_t>(0 - value.in_order);
         value.ranked = static_cast<std::uint16_t>(0 - value.ranked);
     }

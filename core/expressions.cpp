@@ -216,6 +216,9 @@ void close_group() {
 }
 
 // --- Left to right, the default reading ---
+// Every operand takes this path: the small pieces above are inline, and a
+// term is read by one call, so that grouping costs nothing where it is not
+// used.
 
 std::uint16_t read_group_in_order();
 

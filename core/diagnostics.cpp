@@ -190,7 +190,7 @@ void diag_unknown_option(const char *word) {
         diag_fatal((std::string("Unrecognized option on command line: ") + word).c_str());
     listing.put("\nUnrecognized option on command line\n");
     listing.put("Valid options are:\n");
-    diag_fatal("      nol  c  noc  s  nocre  gnu  noskip\n"
+    diag_fatal("      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
                "      i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
 }
 

@@ -80,6 +80,8 @@ std::vector<std::string> assembler_help(const std::string &program) {
             "  dep=FILE",
             "         write a make rule of the object's sources and included",
             "         files to FILE when the run succeeds",
+            "  prec   operators ranked as in C, not read strictly left to right",
+            "  precwarn  warn where ranking the operators would change a value",
             "  -h, --help     print this help and exit",
             "  -V, --version  print the version and exit",
             "  --lsp          serve the Language Server Protocol to an editor on",
@@ -98,13 +100,14 @@ const std::vector<std::string> converter_help = {
     "  -V, --version        print the version and exit",
     manual_line("srec-bin")};
 
-const std::vector<std::string> unknown_word = {"",
-                                               "Unrecognized option on command line",
-                                               "Valid options are:",
-                                               "      nol  c  noc  s  nocre  gnu  noskip",
-                                               "      i=DIR  d=NAME[=VALUE]  dep=FILE",
-                                               "",
-                                               ""};
+const std::vector<std::string> unknown_word = {
+    "",
+    "Unrecognized option on command line",
+    "Valid options are:",
+    "      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn",
+    "      i=DIR  d=NAME[=VALUE]  dep=FILE",
+    "",
+    ""};
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, CommandLine,
@@ -201,7 +204,7 @@ TEST(Usage, NamesGnuAmongTheOptionWords) {
                          harness::program("asm-a") +
                          " --lsp\nExample:  " + harness::program("asm-a") +
                          " FILE1.ASM FILE2.ASM - nocre nol\n"
-                         "Valid options are:  nol  c  noc  s  nocre  gnu  noskip\n"
+                         "Valid options are:  nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
                          "                    i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
 }
 

@@ -36,6 +36,10 @@ void apply_option(const char *word) {
         state.symtab_on = true;
     } else if (std::strcmp(word, "nocre") == 0) {
         state.xref_on = false;
+    } else if (std::strcmp(word, "prec") == 0) {
+        state.precedence_chosen = state.precedence_on = true;
+    } else if (std::strcmp(word, "precwarn") == 0) {
+        state.precedence_warn = true;
     } else if (std::strcmp(word, "gnu") == 0) {
         // Taken before the run began.
     } else if (word[0] != '\0' && !apply_file_option(word)) {
@@ -54,6 +58,7 @@ void start_pass() {
     state.cycle_note_mask = 0;
     state.entry_set = false;
     state.entry_point = 0;
+    state.precedence_on = state.precedence_chosen;
 }
 
 void init_pass1() {
@@ -76,6 +81,8 @@ void assemble_line() {
     ++state.global_line;
     state.show_address = false;
     state.hide_line = false;
+    state.addressing_form = nullptr;
+    state.forced_long_form = false;
     state.line_skipped = skip_line();
     if (state.line_skipped) {
         note_skipped_line();
@@ -83,6 +90,7 @@ void assemble_line() {
         if (state.source.line_too_long) diag_warning("Line too long");
         if (split_line()) process_statement();
     }
+    if (state.host != nullptr) state.host->line_done();
     if (state.pass_number == 2 && state.listing_on && !state.hide_line &&
         (state.list_skipped || !state.line_skipped))
         list_line();
@@ -136,15 +144,19 @@ void run_pass(bool announce) {
 }
 
 // Releases what an earlier run in this process left, so runs never carry
-// anything over.
-void reset_state() {
+// anything over. A run with a host prints nothing: its listing is discarded.
+void reset_state(memory_host *host) {
     release_symbols();
     state.object.discard();
     if (state.fwd_handle != sys::no_file) sys::close_file(state.fwd_handle);
     close_all_sources();
     state.~assembler_state();
     new (&state) assembler_state();
-    listing.attach_standard(sys::standard_output());
+    state.host = host;
+    if (host != nullptr)
+        listing.attach(sys::no_file);
+    else
+        listing.attach_standard(sys::standard_output());
     start_diagnostics();
 }
 
@@ -173,9 +185,13 @@ void print_help() {
                 "  dep=FILE\n"
                 "         write a make rule of the object's sources and included\n"
                 "         files to FILE when the run succeeds\n"
+                "  prec   operators ranked as in C, not read strictly left to right\n"
+                "  precwarn  warn where ranking the operators would change a value\n"
                 "\n"
                 "  -h, --help     print this help and exit\n"
                 "  -V, --version  print the version and exit\n"
+                "  --lsp          serve the Language Server Protocol to an editor on\n"
+                "                 standard input and output\n"
                 "\n"
                 "The manual: " MANUAL_PREFIX);
     listing.put(name);
@@ -212,11 +228,13 @@ void print_usage(int argc, char **argv) {
     const char *name = argc > 0 && argv[0] != nullptr ? argv[0] : "asm";
     listing.put("Usage:  ");
     listing.put(name);
-    listing.put(" [files] [- options]\n");
+    listing.put(" [files] [- options]\n        ");
+    listing.put(name);
+    listing.put(" --lsp\n");
     listing.put("Example:  ");
     listing.put(name);
     listing.put(" FILE1.ASM FILE2.ASM - nocre nol\n");
-    listing.put("Valid options are:  nol  c  noc  s  nocre  gnu  noskip\n"
+    listing.put("Valid options are:  nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
                 "                    i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
 }
 
@@ -258,7 +276,8 @@ int run(int argc, char **argv) {
         // make sees it older than the sources.
         if (state.error_count == 0) {
             write_end_record();
-            prepare_dependency_file();
+            // A run with a host writes no file.
+            if (state.host == nullptr) prepare_dependency_file();
         }
         if (state.cycles_on) print_cycle_total();
         if (state.symtab_on) {
@@ -282,8 +301,8 @@ int run(int argc, char **argv) {
 
 } // namespace
 
-int assemble_main(int argc, char **argv, const char *program_name) {
-    reset_state();
+int assemble_main(int argc, char **argv, const char *program_name, memory_host *host) {
+    reset_state(host);
     state.program_name = program_name;
     int status;
     try {
@@ -291,7 +310,7 @@ int assemble_main(int argc, char **argv, const char *program_name) {
         finish_output();
         // The commit comes last: a run stopped before it leaves the folder
         // as it was, and one that has committed ends with its own status.
-        if (status == 0) commit_outputs();
+        if (status == 0 && state.host == nullptr) commit_outputs();
     } catch (const fatal_stop &) {
         status = exit_fatal;
     } catch (const std::bad_alloc &) {

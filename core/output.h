@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "system.h"
 
@@ -26,6 +27,8 @@ class out_stream {
     // A standard stream: text whose line feeds become the system's line end,
     // never closed here.
     void attach_standard(sys::file_handle stream);
+    // Memory: each flush appends the bytes to sink.
+    void attach_memory(std::string *sink);
     // Writes what is buffered; false if any write so far has failed.
     bool flush();
     // Forgets the buffer and the file without writing.
@@ -59,6 +62,7 @@ class out_stream {
     void note_failure();
 
     sys::file_handle file_ = sys::no_file;
+    std::string *memory_ = nullptr;
     bool standard_ = false;
     bool failed_ = false;
     int error_ = 0;

@@ -194,6 +194,7 @@ int define_symbol(const char *name, std::uint16_t value) {
     std::memcpy(node.name, key.word, sizeof node.name);
     node.value = value;
     add_ref(number);
+    if (state.host != nullptr) state.host->symbol_defined(number);
     return 1;
 }
 

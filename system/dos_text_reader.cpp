@@ -18,6 +18,8 @@ dos_text_reader::dos_text_reader(std::size_t kept_most)
 
 void dos_text_reader::start(file_handle file, content_hash *bytes_read) {
     file_ = file;
+    memory_ = nullptr;
+    memory_left_ = 0;
     bytes_read_ = bytes_read;
     pos_ = len_ = 0;
     next_cr_ = next_nul_ = next_sub_ = next_special_ = 0;
@@ -25,6 +27,23 @@ void dos_text_reader::start(file_handle file, content_hash *bytes_read) {
     at_file_start_ = true;
     text_ = {};
     cut_short_ = false;
+}
+
+void dos_text_reader::start_text(std::string_view text, content_hash *bytes_read) {
+    start(no_file, bytes_read);
+    memory_ = text.data();
+    memory_left_ = text.size();
+}
+
+// The next bytes of the file or the text, at most room of them, as read_some
+// gives them.
+std::ptrdiff_t dos_text_reader::read_more(char *into, std::size_t room) {
+    if (memory_ == nullptr) return read_some(file_, into, room);
+    std::size_t part = memory_left_ < room ? memory_left_ : room;
+    std::memcpy(into, memory_, part);
+    memory_ += part;
+    memory_left_ -= part;
+    return static_cast<std::ptrdiff_t>(part);
 }
 
 std::size_t dos_text_reader::find_in_buffer(char c, std::size_t from) const {
@@ -37,7 +56,7 @@ std::size_t dos_text_reader::find_in_buffer(char c, std::size_t from) const {
 // each in one sweep; false on a read error.
 bool dos_text_reader::refill() {
     if (at_file_start_) return skip_byte_order_mark();
-    std::ptrdiff_t n = read_some(file_, buf_.get(), buffer_size);
+    std::ptrdiff_t n = read_more(buf_.get(), buffer_size);
     if (n < 0) {
         at_end_ = true;
         return false;
@@ -58,7 +77,7 @@ bool dos_text_reader::skip_byte_order_mark() {
     constexpr std::size_t mark_size = sizeof mark - 1;
     len_ = 0;
     for (;;) {
-        std::ptrdiff_t n = read_some(file_, buf_.get() + len_, buffer_size - len_);
+        std::ptrdiff_t n = read_more(buf_.get() + len_, buffer_size - len_);
         if (n < 0) {
             at_end_ = true;
             return false;
@@ -118,7 +137,7 @@ bool dos_text_reader::read_rest() {
     at_end_ = true;
     pos_ = len_ = 0;
     for (;;) {
-        std::ptrdiff_t n = read_some(file_, buf_.get(), buffer_size);
+        std::ptrdiff_t n = read_more(buf_.get(), buffer_size);
         if (n < 0) return false;
         if (n == 0) return true;
         if (bytes_read_ != nullptr) bytes_read_->add(buf_.get(), static_cast<std::size_t>(n));

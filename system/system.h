@@ -90,8 +90,9 @@ bool close_file(file_handle file);
 // (EPIPE) from others.
 int last_write_error();
 
-// The process's standard output and standard error, which the program never
-// closes.
+// The process's standard input, output and error, which the program never
+// closes; bytes read from standard input come as they were sent.
+file_handle standard_input();
 file_handle standard_output();
 file_handle standard_error();
 

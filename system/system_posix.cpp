@@ -232,6 +232,10 @@ int last_write_error() {
     return errno != 0 ? errno : EIO;
 }
 
+file_handle standard_input() {
+    return STDIN_FILENO;
+}
+
 file_handle standard_output() {
     return STDOUT_FILENO;
 }

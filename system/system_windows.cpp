@@ -297,6 +297,10 @@ int last_write_error() {
     return errno_for(GetLastError());
 }
 
+file_handle standard_input() {
+    return file_of(GetStdHandle(STD_INPUT_HANDLE));
+}
+
 file_handle standard_output() {
     return file_of(GetStdHandle(STD_OUTPUT_HANDLE));
 }

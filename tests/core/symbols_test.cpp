@@ -246,7 +246,7 @@ TEST(ForwardReferences, TheRecordFileNeverStaysAndNeverTouchesFwdRefs) {
         {.name = "fatal stop",
          .run = {.sources = {{"p.asm", fwd}}, .options = {"bad"}},
          .out = "\nUnrecognized option on command line\nValid options are:\n"
-                "      nol  c  noc  s  nocre  gnu  noskip\n"
+                "      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
                 "      i=DIR  d=NAME[=VALUE]  dep=FILE\n\n\n",
          .status = 255},
         {.name = "a file named Fwd_refs stays as it was",
@@ -256,7 +256,7 @@ TEST(ForwardReferences, TheRecordFileNeverStaysAndNeverTouchesFwdRefs) {
         {.name = "a file named Fwd_refs stays after a fatal stop",
          .run = {.sources = {{"p.asm", fwd}}, .options = {"NOL"}, .extra = {{"Fwd_refs", keep}}},
          .out = "\nUnrecognized option on command line\nValid options are:\n"
-                "      nol  c  noc  s  nocre  gnu  noskip\n"
+                "      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
                 "      i=DIR  d=NAME[=VALUE]  dep=FILE\n\n\n",
          .status = 255},
     };

@@ -43,7 +43,7 @@ void expect_only_source_and_earlier_object(const harness::scratch_dir &dir, cons
 
 const std::string unknown_option_text = "\nUnrecognized option on command line\n"
                                         "Valid options are:\n"
-                                        "      nol  c  noc  s  nocre  gnu  noskip\n"
+                                        "      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
                                         "      i=DIR  d=NAME[=VALUE]  dep=FILE\n\n\n";
 
 struct failing_run {
@@ -110,14 +110,15 @@ INSTANTIATE_TEST_SUITE_P(
                     .status = 255,
                     .out = unknown_option_text},
         // The object's name would be "-x.s19".
-        failing_run{.name = "LoneOptionWordCreatesNothing",
-                    .run = {.args = {"-x"}},
-                    .status = 1,
-                    .out = "Usage:  " + harness::program("asm-a") +
-                           " [files] [- options]\nExample:  " + harness::program("asm-a") +
-                           " FILE1.ASM FILE2.ASM - nocre nol\n"
-                           "Valid options are:  nol  c  noc  s  nocre  gnu  noskip\n"
-                           "                    i=DIR  d=NAME[=VALUE]  dep=FILE\n\n"},
+        failing_run{
+            .name = "LoneOptionWordCreatesNothing",
+            .run = {.args = {"-x"}},
+            .status = 1,
+            .out = "Usage:  " + harness::program("asm-a") + " [files] [- options]\n        " +
+                   harness::program("asm-a") + " --lsp\nExample:  " + harness::program("asm-a") +
+                   " FILE1.ASM FILE2.ASM - nocre nol\n"
+                   "Valid options are:  nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
+                   "                    i=DIR  d=NAME[=VALUE]  dep=FILE\n\n"},
         failing_run{.name = "MissingSourceAmongSeveral",
                     .run = with_earlier_object({"p.asm", "gone.asm", "-", "nol"}, " nop\n"),
                     .status = 1,

@@ -73,6 +73,8 @@ std::vector<std::string> assembler_help(const std::string &program) {
             "  nocre  no cross-reference",
             "  gnu    diagnostics on standard error as FILE:LINE: error: MESSAGE",
             "  noskip leave the lines that conditions skip out of the listing",
+            "  noexp  list a macro's call without the lines of its expansion",
+            "  long   labels and symbols keep 63 characters, not 15",
             "  i=DIR  look for included files in DIR too (after the including",
             "         file's folder; several i= words are searched in order)",
             "  d=NAME[=VALUE]",
@@ -99,8 +101,8 @@ const std::vector<std::string> converter_help = {
 const std::vector<std::string> unknown_word = {"",
                                                "Unrecognized option on command line",
                                                "Valid options are:",
-                                               "      nol  c  noc  s  nocre  gnu  noskip",
-                                               "      i=DIR  d=NAME[=VALUE]  dep=FILE",
+                                               "      nol  c  noc  s  nocre  gnu  noskip  noexp",
+                                               "      long  i=DIR  d=NAME[=VALUE]  dep=FILE",
                                                "",
                                                ""};
 
@@ -197,8 +199,8 @@ TEST(Usage, NamesGnuAmongTheOptionWords) {
     EXPECT_EQ(r.out, "Usage:  " + harness::program("asm-a") +
                          " [files] [- options]\nExample:  " + harness::program("asm-a") +
                          " FILE1.ASM FILE2.ASM - nocre nol\n"
-                         "Valid options are:  nol  c  noc  s  nocre  gnu  noskip\n"
-                         "                    i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
+                         "Valid options are:  nol  c  noc  s  nocre  gnu  noskip  noexp\n"
+                         "                    long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
 }
 
 } // namespace

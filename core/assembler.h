@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "memory_host.h"
 #include "output.h"
 #include "source_reader.h"
 
@@ -153,6 +154,9 @@ struct assembler_state {
     std::string held_diagnostics;     // diagnostics.cpp: GNU-form lines of pass 1
     source_reader source;             // the open files (source_reader.cpp)
     std::string dependency_name;      // dep=FILE, empty for none (dependencies.cpp)
+    // The program this run is embedded in, nullptr for a command-line run
+    // (memory_host.h): every file that reports to it or asks it reads this.
+    memory_host *host = nullptr;
 
     // The current line and its fields (line_fields.cpp; source_reader.cpp
     // fills src_line, every operand reader moves scan_pos, OPT lowers the
@@ -237,6 +241,13 @@ struct assembler_state {
     bool symtab_on = false; // print the symbol table at the end
     bool xref_on = false;   // print the cross-reference at the end
 
+    // The addressing form the target chose for the current instruction, in
+    // words ("extended"), for the host; nullptr for a line without one.
+    const char *addressing_form = nullptr;
+    // A forward reference made the target keep a longer form than the value,
+    // known only in pass 2, would need.
+    bool forced_long_form = false;
+
     // Cycle counts (line_fields.cpp, directives.cpp; target A adds its
     // addressing modes' cycles to line_cycles).
     bool cycles_on = false;       // "c" and OPT C count, "noc" stops
@@ -255,8 +266,11 @@ struct assembler_state {
 
     // The forward-reference file (forward_refs.cpp): written in pass 1,
     // read back in pass 2 one record ahead.
-    // Private to the run: nothing is left behind.
+    // Private to the run: nothing is left behind. A run with a host keeps
+    // the notes in fwd_memory instead of a file.
     sys::file_handle fwd_handle = sys::no_file;
+    std::string fwd_memory;
+    std::size_t fwd_memory_pos = 0;  // next unread byte of fwd_memory
     out_stream fwd_out;              // pass-1 records, buffered
     std::size_t fwd_in_pos = 0;      // next unread byte of fwd_in
     std::size_t fwd_in_len = 0;      // bytes of fwd_in filled
@@ -281,8 +295,9 @@ extern assembler_state state;
 extern out_stream listing; // standard output
 
 // The run. program_name names the program in messages that belong to no
-// line.
-int assemble_main(int argc, char **argv, const char *program_name = "asm");
+// line. With a host the run reads its buffers and writes no file.
+int assemble_main(int argc, char **argv, const char *program_name = "asm",
+                  memory_host *host = nullptr);
 
 // The open files and expansions: each conditional belongs to one of them.
 inline std::size_t scope_depth() {
@@ -442,7 +457,8 @@ inline bool is_operator(char c) {
 // Code emission and the object file.
 // Names the object file after the first source and creates it.
 void open_object_file();
-// Pass 2's part of emit_byte: the listing's copy and the pending record.
+// Pass 2's part of emit_byte: the listing's copy, the pending record and the
+// host's copy.
 void gather_byte(std::uint8_t value);
 // Every byte a statement produces; pass 1 only counts them.
 inline void emit_byte(std::uint16_t value) {

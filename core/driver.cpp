@@ -82,6 +82,8 @@ void assemble_line() {
     ++state.line_serial;
     state.show_address = false;
     state.hide_line = false;
+    state.addressing_form = nullptr;
+    state.forced_long_form = false;
     state.line_skipped = !state.defining_macro && skip_line();
     if (state.defining_macro) {
         if (state.source.line_too_long) diag_warning("Line too long");
@@ -92,6 +94,7 @@ void assemble_line() {
         if (state.source.line_too_long) diag_warning("Line too long");
         if (split_line()) process_statement();
     }
+    if (state.host != nullptr) state.host->line_done();
     if (state.pass_number == 2 && state.listing_on && !state.hide_line &&
         (state.list_skipped || !state.line_skipped) &&
         (state.list_expansions || !state.line_expanded))
@@ -173,15 +176,19 @@ void run_pass(bool announce) {
 }
 
 // Releases what an earlier run in this process left, so runs never carry
-// anything over.
-void reset_state() {
+// anything over. A run with a host prints nothing: its listing is discarded.
+void reset_state(memory_host *host) {
     release_symbols();
     state.object.discard();
     if (state.fwd_handle != sys::no_file) sys::close_file(state.fwd_handle);
     close_all_sources();
     state.~assembler_state();
     new (&state) assembler_state();
-    listing.attach_standard(sys::standard_output());
+    state.host = host;
+    if (host != nullptr)
+        listing.attach(sys::no_file);
+    else
+        listing.attach_standard(sys::standard_output());
     start_diagnostics();
 }
 
@@ -215,6 +222,8 @@ void print_help() {
                 "\n"
                 "  -h, --help     print this help and exit\n"
                 "  -V, --version  print the version and exit\n"
+                "  --lsp          serve the Language Server Protocol to an editor on\n"
+                "                 standard input and output\n"
                 "\n"
                 "The manual: " MANUAL_PREFIX);
     listing.put(name);
@@ -252,7 +261,9 @@ int run(int argc, char **argv) {
         const char *name = argc > 0 && argv[0] != nullptr ? argv[0] : "asm";
         listing.put("Usage:  ");
         listing.put(name);
-        listing.put(" [files] [- options]\n");
+        listing.put(" [files] [- options]\n        ");
+        listing.put(name);
+        listing.put(" --lsp\n");
         listing.put("Example:  ");
         listing.put(name);
         listing.put(" FILE1.ASM FILE2.ASM - nocre nol\n");
@@ -287,9 +298,12 @@ int run(int argc, char **argv) {
         // sources.
         if (state.error_count == 0) {
             write_end_record();
-            prepare_dependency_file();
-            commit_dependency_file();
-            commit_object_file();
+            // A run with a host writes no file.
+            if (state.host == nullptr) {
+                prepare_dependency_file();
+                commit_dependency_file();
+                commit_object_file();
+            }
         }
         if (state.cycles_on) print_cycle_total();
         if (state.symtab_on) {
@@ -313,8 +327,8 @@ int run(int argc, char **argv) {
 
 } // namespace
 
-int assemble_main(int argc, char **argv, const char *program_name) {
-    reset_state();
+int assemble_main(int argc, char **argv, const char *program_name, memory_host *host) {
+    reset_state(host);
     state.program_name = program_name;
     int status;
     try {

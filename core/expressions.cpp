@@ -46,13 +46,19 @@ std::uint16_t read_symbol() {
         ++n;
     state.scan_pos += n;
     std::uint16_t value = 0;
-    if (symbol_node *node = lookup_symbol(start, n)) {
+    symbol_node *node = lookup_symbol(start, n);
+    if (node != nullptr) {
         if (state.pass_number == 2) add_reference(node);
         value = node->value;
     } else if (state.pass_number == 1) {
         record_fwd_ref();
         note_forward();
     }
+    if (state.host != nullptr)
+        state.host->symbol_used(static_cast<std::size_t>(start - state.operand_text), n,
+                                node != nullptr
+                                    ? static_cast<std::uint32_t>(node - state.symbols.data())
+                                    : memory_host::no_node);
     if (state.pass_number == 2 && take_due_fwd_ref()) note_forward();
     return value;
 }

@@ -286,6 +286,7 @@ int define_symbol(const char *name, std::uint16_t value) {
     if (is_long(length))
         state.long_name_tails[number].assign(name + label_size - 1, length - (label_size - 1));
     add_ref(number);
+    if (state.host != nullptr) state.host->symbol_defined(number);
     return 1;
 }
 

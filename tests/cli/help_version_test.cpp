@@ -84,6 +84,8 @@ std::vector<std::string> assembler_help(const std::string &program) {
             "         files to FILE when the run succeeds",
             "  -h, --help     print this help and exit",
             "  -V, --version  print the version and exit",
+            "  --lsp          serve the Language Server Protocol to an editor on",
+            "                 standard input and output",
             manual_line(program)};
 }
 
@@ -191,13 +193,15 @@ INSTANTIATE_TEST_SUITE_P(
                         .err = "asm-a: fatal error: Unrecognized option on command line: x\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// Without arguments the usage text stays as it was, with gnu among the words.
+// Without arguments the usage text names the option words, gnu among them,
+// and the language server.
 TEST(Usage, NamesGnuAmongTheOptionWords) {
     harness::scratch_dir dir;
     harness::run_result r = harness::run(harness::program("asm-a"), {}, dir.path());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "Usage:  " + harness::program("asm-a") +
-                         " [files] [- options]\nExample:  " + harness::program("asm-a") +
+    EXPECT_EQ(r.out, "Usage:  " + harness::program("asm-a") + " [files] [- options]\n        " +
+                         harness::program("asm-a") +
+                         " --lsp\nExample:  " + harness::program("asm-a") +
                          " FILE1.ASM FILE2.ASM - nocre nol\n"
                          "Valid options are:  nol  c  noc  s  nocre  gnu  noskip  noexp\n"
                          "                    long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");

@@ -39,6 +39,7 @@ TEST(CommandLine, UsageOptionsAndOptionWords) {
         {.name = "no argument",
          .run = {},
          .out = "Usage:  @PROG@ [files] [- options]\n"
+                "        @PROG@ --lsp\n"
                 "Example:  @PROG@ FILE1.ASM FILE2.ASM - nocre nol\n"
                 "Valid options are:  nol  c  noc  s  nocre  gnu  noskip  noexp\n"
                 "                    long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n",

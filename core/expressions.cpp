@@ -84,6 +84,11 @@ std::uint16_t read_local_label(std::size_t start) {
     } else {
         diag_error("symbol Undefined on pass 2");
     }
+    if (state.host != nullptr)
+        state.host->symbol_used(start, length,
+                                node != nullptr
+                                    ? static_cast<std::uint32_t>(node - state.symbols.data())
+                                    : memory_host::no_node);
     if (state.pass_number == 2 && take_due_fwd_ref()) note_forward();
     return value;
 }

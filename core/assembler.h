@@ -247,6 +247,12 @@ struct assembler_state {
     // A forward reference made the target keep a longer form than the value,
     // known only in pass 2, would need.
     bool forced_long_form = false;
+    // How operators rank (driver.cpp's option words, OPT; start_pass sets
+    // precedence_on to the command line's choice, so both passes read each
+    // line alike).
+    bool precedence_chosen = false; // "prec": C's ranks from the first line
+    bool precedence_on = false;     // C's ranks on this line, else left to right
+    bool precedence_warn = false;   // "precwarn": warn where the two readings differ
 
     // Cycle counts (line_fields.cpp, directives.cpp; target A adds its
     // addressing modes' cycles to line_cycles).

@@ -191,8 +191,8 @@ void diag_unknown_option(const char *word) {
         diag_fatal((std::string("Unrecognized option on command line: ") + word).c_str());
     listing.put("\nUnrecognized option on command line\n");
     listing.put("Valid options are:\n");
-    diag_fatal("      nol  c  noc  s  nocre  gnu  noskip  noexp\n"
-               "      long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
+    diag_fatal("      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
+               "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
 }
 
 // The system's description goes to the error stream only when a system call

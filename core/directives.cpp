@@ -17,16 +17,79 @@ void emit_repeated(std::uint16_t value, std::uint16_t count) {
         emit_byte(value);
 }
 
-// FCB and FDB: one item per expression, also when it fails, so both passes
-// count the same bytes; a blank ends the list and the rest is comment.
-void emit_list(bool words) {
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = to_lower(c);
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The character a backslash sequence stands for, scan_pos on the character
+// after the backslash and left behind the sequence; -1 for none.
+int take_escape() {
+    switch (take_char()) {
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case 't': return '\t';
+    case '0': return 0;
+    case '\\': return '\\';
+    case '"': return '"';
+    case 'x': {
+        const int high = hex_digit(scan_char());
+        if (high < 0) return -1;
+        ++state.scan_pos;
+        const int low = hex_digit(scan_char());
+        if (low < 0) return -1;
+        ++state.scan_pos;
+        return high * 16 + low;
+    }
+    default: return -1;
+    }
+}
+
+// An FCB item in double quotes: one byte per character, blanks and
+// semicolons included, with backslash escapes. Like an expression, it ends
+// at a comma or at what ends the operand field.
+bool emit_quoted() {
+    ++state.scan_pos;
+    for (;;) {
+        const char c = take_char();
+        if (c == '\0' || (c == '\\' && scan_char() == '\0')) {
+            diag_error("Missing closing quote");
+            return false;
+        }
+        if (c == '"') break;
+        int byte = static_cast<unsigned char>(c);
+        if (c == '\\' && (byte = take_escape()) < 0) {
+            diag_error("Unknown escape");
+            return false;
+        }
+        emit_byte(static_cast<std::uint16_t>(byte));
+    }
+    if (scan_char() == ',' || is_delimiter(scan_char())) return true;
+    diag_error("Improper character in expression");
+    return false;
+}
+
+// FDB and FCB: one item per expression, also when it fails, so both passes
+// count the same bytes; a blank ends the list and the rest is comment. FCB
+// also takes strings. Each has a loop of its own: one loop for both, with
+// the test for a string, made the loop over the lines measurably slower.
+void emit_word_list() {
     do {
         skip_scan_blanks();
-        const expression_result item = evaluate_expression();
-        if (words)
-            emit_word(item.value);
-        else
-            emit_byte(byte_operand(item));
+        emit_word(evaluate_expression().value);
+    } while (take_char() == ',');
+}
+
+void emit_byte_list() {
+    do {
+        skip_scan_blanks();
+        if (scan_char() == '"') {
+            if (!emit_quoted()) return;
+        } else {
+            emit_byte(byte_operand(evaluate_expression()));
+        }
     } while (take_char() == ',');
 }
 
@@ -85,6 +148,10 @@ void set_options() {
             state.xref_on = true;
         } else if (word_matches(word, "long")) {
             state.long_names = true;
+        } else if (word_matches(word, "prec")) {
+            state.precedence_on = true;
+        } else if (word_matches(word, "noprec")) {
+            state.precedence_on = false;
         } else {
             diag_error("Unrecognized or missing OPT");
         }
@@ -205,8 +272,8 @@ void run_directive(std::uint16_t code) {
         flush_record();
         return;
     }
-    case dir_fcb: emit_list(false); return;
-    case dir_fdb: emit_list(true); return;
+    case dir_fcb: emit_byte_list(); return;
+    case dir_fdb: emit_word_list(); return;
     case dir_fcc: emit_string(); return;
     case dir_org: {
         const expression_result origin = evaluate_expression();

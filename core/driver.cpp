@@ -40,6 +40,10 @@ void apply_option(const char *word) {
         state.long_on_command_line = true;
     } else if (std::strcmp(word, "noexp") == 0) {
         state.list_expansions = false;
+    } else if (std::strcmp(word, "prec") == 0) {
+        state.precedence_chosen = state.precedence_on = true;
+    } else if (std::strcmp(word, "precwarn") == 0) {
+        state.precedence_warn = true;
     } else if (std::strcmp(word, "gnu") == 0) {
         // Taken before the run began.
     } else if (word[0] != '\0' && !apply_file_option(word)) {
@@ -58,6 +62,7 @@ void start_pass() {
     state.cycle_note_mask = 0;
     state.entry_set = false;
     state.entry_point = 0;
+    state.precedence_on = state.precedence_chosen;
 }
 
 void init_pass1() {
@@ -219,6 +224,8 @@ void print_help() {
                 "  dep=FILE\n"
                 "         write a make rule of the object's sources and included\n"
                 "         files to FILE when the run succeeds\n"
+                "  prec   operators ranked as in C, not read strictly left to right\n"
+                "  precwarn  warn where ranking the operators would change a value\n"
                 "\n"
                 "  -h, --help     print this help and exit\n"
                 "  -V, --version  print the version and exit\n"
@@ -267,8 +274,8 @@ int run(int argc, char **argv) {
         listing.put("Example:  ");
         listing.put(name);
         listing.put(" FILE1.ASM FILE2.ASM - nocre nol\n");
-        listing.put("Valid options are:  nol  c  noc  s  nocre  gnu  noskip  noexp\n"
-                    "                    long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
+        listing.put("Valid options are:  nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
+                    "                    noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
         return exit_usage;
     }
     if (answered_alone(argc, argv)) return 0;

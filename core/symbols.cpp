@@ -267,8 +267,14 @@ int define_symbol(const char *name, std::uint16_t value) {
         std::memcpy(padded, name, length);
         name = padded;
     }
-    symbol_slot *place = place_of(name, length);
-    if (symbol_node *node = found(place)) {
+    // Names longer than 15 reach here only from labels, with "long" on.
+    const bool long_name = is_long(length);
+    const std::string_view tail =
+        long_name ? std::string_view(name + label_size - 1, length - (label_size - 1))
+                  : std::string_view();
+    name_key key = long_name ? long_key_of(name, length) : key_of(name, length);
+    symbol_slot &slot = long_name ? find_long_place(key, tail) : find_place(key);
+    if (symbol_node *node = found(&slot)) {
         if (state.pass_number == 2) {
             if (node->value == value) return 1;
             diag_error("Phasing Error");
@@ -277,14 +283,12 @@ int define_symbol(const char *name, std::uint16_t value) {
         diag_error("Symbol Redefined");
         return 0;
     }
-    name_key key = is_long(length) ? long_key_of(name, length) : key_of(name, length);
     std::uint32_t number = static_cast<std::uint32_t>(state.symbols.size());
-    *place = {key.hash, number};
+    slot = {key.hash, number};
     symbol_node &node = state.symbols.emplace_back();
     std::memcpy(node.name, key.word, sizeof node.name);
     node.value = value;
-    if (is_long(length))
-        state.long_name_tails[number].assign(name + label_size - 1, length - (label_size - 1));
+    if (long_name) state.long_name_tails[number] = std::string(tail);
     add_ref(number);
     if (state.host != nullptr) state.host->symbol_defined(number);
     return 1;

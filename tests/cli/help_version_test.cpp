@@ -82,6 +82,8 @@ std::vector<std::string> assembler_help(const std::string &program) {
             "  dep=FILE",
             "         write a make rule of the object's sources and included",
             "         files to FILE when the run succeeds",
+            "  prec   operators ranked as in C, not read strictly left to right",
+            "  precwarn  warn where ranking the operators would change a value",
             "  -h, --help     print this help and exit",
             "  -V, --version  print the version and exit",
             "  --lsp          serve the Language Server Protocol to an editor on",
@@ -100,13 +102,14 @@ const std::vector<std::string> converter_help = {
     "  -V, --version        print the version and exit",
     manual_line("srec-bin")};
 
-const std::vector<std::string> unknown_word = {"",
-                                               "Unrecognized option on command line",
-                                               "Valid options are:",
-                                               "      nol  c  noc  s  nocre  gnu  noskip  noexp",
-                                               "      long  i=DIR  d=NAME[=VALUE]  dep=FILE",
-                                               "",
-                                               ""};
+const std::vector<std::string> unknown_word = {
+    "",
+    "Unrecognized option on command line",
+    "Valid options are:",
+    "      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn",
+    "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE",
+    "",
+    ""};
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, CommandLine,
@@ -203,8 +206,8 @@ TEST(Usage, NamesGnuAmongTheOptionWords) {
                          harness::program("asm-a") +
                          " --lsp\nExample:  " + harness::program("asm-a") +
                          " FILE1.ASM FILE2.ASM - nocre nol\n"
-                         "Valid options are:  nol  c  noc  s  nocre  gnu  noskip  noexp\n"
-                         "                    long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
+                         "Valid options are:  nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
+                         "                    noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
 }
 
 } // namespace

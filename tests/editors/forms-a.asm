@@ -9,6 +9,9 @@ start   ldaa    #10 ; a comment after the operand
         fcc     /a b;c/ comment behind the string
         fcc     xabcx
         fcc     /never closed
+        fcb     "a b;c\"d",0 after the string
+        fcb     "\x41\\" "comment"
+        fdb     (%101<<2)>>1 a group
         rts     all comment; even numbers 12
         nop;x
 here;a comment right after a label

@@ -55,6 +55,7 @@ void put_gnu_line_diagnostic(line_kind kind, const char *message, std::int64_t l
     const std::vector<open_source> &open = state.source.open;
     put_gnu_line(diagnostic_file_name() + ':' + std::to_string(line) + ": " + gnu_word(kind) +
                  ": " + message + '\n');
+    put_expansion_notes(put_gnu_line);
     for (std::size_t i = open.empty() ? 0 : open.size() - 1; i-- > 0;)
         put_gnu_line(record_of(open[i]).name + ':' + std::to_string(open[i].line) +
                      ": note: included from here\n");
@@ -217,7 +218,7 @@ void diag_unknown_option(const char *word) {
     listing.put("\nUnrecognized option on command line\n");
     listing.put("Valid options are:\n");
     diag_fatal("      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
-               "      i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
+               "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
 }
 
 // The system's description goes to the error stream only when a system call

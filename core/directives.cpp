@@ -1,6 +1,6 @@
 // The directives shared by both assemblers: data, space, origin, equates,
-// options, pages, END and INCLUDE; the conditional directives' rows, which
-// conditionals.cpp runs.
+// options, pages, END and INCLUDE; the rows of the conditional directives,
+// which conditionals.cpp runs, and of MACRO and ENDM, which macros.cpp runs.
 #include <cstring>
 #include <string>
 
@@ -146,6 +146,8 @@ void set_options() {
             state.symtab_on = true;
         } else if (word_matches(word, "cre")) {
             state.xref_on = true;
+        } else if (word_matches(word, "long")) {
+            state.long_names = true;
         } else if (word_matches(word, "prec")) {
             state.precedence_on = true;
         } else if (word_matches(word, "noprec")) {
@@ -219,7 +221,7 @@ void include_file() {
     std::string name;
     if (!include_name(name)) return;
     switch (open_included_source(name)) {
-    case include_outcome::opened: return;
+    case include_outcome::opened: enter_stretch_scope(); return;
     case include_outcome::not_found:
         diag_error(("Include file not found: " + name).c_str());
         return;
@@ -231,20 +233,21 @@ void include_file() {
 } // namespace
 
 constexpr opcode_entry directive_table[] = {
-    {"bsz", cls_directive, dir_zmb, 0},   {"else", cls_directive, dir_else, 0},
-    {"end", cls_directive, dir_end, 0},   {"endc", cls_directive, dir_endc, 0},
-    {"equ", cls_directive, dir_equ, 0},   {"fcb", cls_directive, dir_fcb, 0},
-    {"fcc", cls_directive, dir_fcc, 0},   {"fdb", cls_directive, dir_fdb, 0},
-    {"fill", cls_directive, dir_fill, 0}, {"ifdef", cls_directive, dir_ifdef, 0},
-    {"ifeq", cls_directive, dir_ifeq, 0}, {"ifge", cls_directive, dir_ifge, 0},
-    {"ifgt", cls_directive, dir_ifgt, 0}, {"ifle", cls_directive, dir_ifle, 0},
-    {"iflt", cls_directive, dir_iflt, 0}, {"ifndef", cls_directive, dir_ifndef, 0},
-    {"ifne", cls_directive, dir_ifne, 0}, {"include", cls_directive, dir_include, 0},
-    {"nam", cls_directive, dir_title, 0}, {"name", cls_directive, dir_title, 0},
-    {"opt", cls_directive, dir_opt, 0},   {"org", cls_directive, dir_org, 0},
-    {"pag", cls_directive, dir_page, 0},  {"page", cls_directive, dir_page, 0},
-    {"rmb", cls_directive, dir_rmb, 0},   {"spc", cls_directive, dir_title, 0},
-    {"ttl", cls_directive, dir_title, 0}, {"zmb", cls_directive, dir_zmb, 0},
+    {"bsz", cls_directive, dir_zmb, 0},         {"else", cls_directive, dir_else, 0},
+    {"end", cls_directive, dir_end, 0},         {"endc", cls_directive, dir_endc, 0},
+    {"endm", cls_directive, dir_endm, 0},       {"equ", cls_directive, dir_equ, 0},
+    {"fcb", cls_directive, dir_fcb, 0},         {"fcc", cls_directive, dir_fcc, 0},
+    {"fdb", cls_directive, dir_fdb, 0},         {"fill", cls_directive, dir_fill, 0},
+    {"ifdef", cls_directive, dir_ifdef, 0},     {"ifeq", cls_directive, dir_ifeq, 0},
+    {"ifge", cls_directive, dir_ifge, 0},       {"ifgt", cls_directive, dir_ifgt, 0},
+    {"ifle", cls_directive, dir_ifle, 0},       {"iflt", cls_directive, dir_iflt, 0},
+    {"ifndef", cls_directive, dir_ifndef, 0},   {"ifne", cls_directive, dir_ifne, 0},
+    {"include", cls_directive, dir_include, 0}, {"macro", cls_directive, dir_macro, 0},
+    {"nam", cls_directive, dir_title, 0},       {"name", cls_directive, dir_title, 0},
+    {"opt", cls_directive, dir_opt, 0},         {"org", cls_directive, dir_org, 0},
+    {"pag", cls_directive, dir_page, 0},        {"page", cls_directive, dir_page, 0},
+    {"rmb", cls_directive, dir_rmb, 0},         {"spc", cls_directive, dir_title, 0},
+    {"ttl", cls_directive, dir_title, 0},       {"zmb", cls_directive, dir_zmb, 0},
 };
 static_assert(names_pack_once(directive_table), "each directive packs into one word, once");
 const std::size_t directive_count = sizeof directive_table / sizeof directive_table[0];
@@ -252,6 +255,10 @@ const std::size_t directive_count = sizeof directive_table / sizeof directive_ta
 void run_directive(std::uint16_t code) {
     if (code >= dir_ifeq && code <= dir_endc) {
         run_conditional(code);
+        return;
+    }
+    if (code == dir_macro || code == dir_endm) {
+        run_macro_directive(code);
         return;
     }
     if (code != dir_equ && state.label_text[0] != '\0')

@@ -36,6 +36,10 @@ void apply_option(const char *word) {
         state.symtab_on = true;
     } else if (std::strcmp(word, "nocre") == 0) {
         state.xref_on = false;
+    } else if (std::strcmp(word, "long") == 0) {
+        state.long_on_command_line = true;
+    } else if (std::strcmp(word, "noexp") == 0) {
+        state.list_expansions = false;
     } else if (std::strcmp(word, "prec") == 0) {
         state.precedence_chosen = state.precedence_on = true;
     } else if (std::strcmp(word, "precwarn") == 0) {
@@ -76,15 +80,20 @@ void init_pass2() {
     rewind_fwd_file();
 }
 
-// One line of the innermost file.
+// One line of the innermost file or expansion. An expansion's lines list
+// under the line number of its call.
 void assemble_line() {
-    ++state.global_line;
+    if (!state.line_expanded) ++state.global_line;
+    ++state.line_serial;
     state.show_address = false;
     state.hide_line = false;
     state.addressing_form = nullptr;
     state.forced_long_form = false;
-    state.line_skipped = skip_line();
-    if (state.line_skipped) {
+    state.line_skipped = !state.defining_macro && skip_line();
+    if (state.defining_macro) {
+        if (state.source.line_too_long) diag_warning("Line too long");
+        take_definition_line();
+    } else if (state.line_skipped) {
         note_skipped_line();
     } else {
         if (state.source.line_too_long) diag_warning("Line too long");
@@ -92,7 +101,8 @@ void assemble_line() {
     }
     if (state.host != nullptr) state.host->line_done();
     if (state.pass_number == 2 && state.listing_on && !state.hide_line &&
-        (state.list_skipped || !state.line_skipped))
+        (state.list_skipped || !state.line_skipped) &&
+        (state.list_expansions || !state.line_expanded))
         list_line();
     if (state.cycle_note_mask == 3) print_cycle_total();
     state.list_count = 0;
@@ -100,21 +110,44 @@ void assemble_line() {
     state.line_cycles = 0;
 }
 
+// The innermost file ends, or an included one of them: what it left open is
+// an error, and the stretch it was included from comes back.
+void end_file() {
+    end_file_conditions();
+    end_file_macros();
+    bool included = state.source.open.size() > 1;
+    close_source();
+    if (included) leave_stretch_scope();
+}
+
+// The next line of the innermost file or of an expansion above it; each
+// expansion that has no line left ends.
+bool read_next_line() {
+    while (expansion_is_innermost()) {
+        state.line_expanded = next_expanded_line();
+        if (state.line_expanded) return true;
+        end_expansion();
+    }
+    state.line_expanded = false;
+    return read_source_line();
+}
+
 // A named source and the files it includes, which an include line opens
-// above it. END in any of them ends the named source.
+// above it. END in any of them, or in an expansion, ends the named source.
 void assemble_named_source() {
+    start_named_source_stretch();
     for (;;) {
-        if (read_source_line()) {
+        if (read_next_line()) {
             assemble_line();
             if (!state.end_seen) continue;
-            while (state.source.open.size() > 1) {
-                end_file_conditions();
-                close_source();
+            for (;;) {
+                abandon_expansions();
+                if (state.source.open.size() == 1) break;
+                end_file();
             }
         }
-        end_file_conditions();
         bool named = state.source.open.size() == 1;
-        close_source();
+        end_file();
         if (named) break;
     }
     flush_record();
@@ -123,8 +156,12 @@ void assemble_named_source() {
 void run_pass(bool announce) {
     state.source_index = 0;
     state.global_line = 0;
+    state.line_serial = 0;
+    state.stretch_count = 0;
+    state.long_names = state.long_on_command_line;
     start_source_pass();
     start_conditions();
+    start_macros();
     for (int i = 1; i <= state.source_count; ++i) {
         state.source_index = i;
         const char *name = state.arg_list[i];
@@ -178,6 +215,8 @@ void print_help() {
                 "  nocre  no cross-reference\n"
                 "  gnu    diagnostics on standard error as FILE:LINE: error: MESSAGE\n"
                 "  noskip leave the lines that conditions skip out of the listing\n"
+                "  noexp  list a macro's call without the lines of its expansion\n"
+                "  long   labels and symbols keep 63 characters, not 15\n"
                 "  i=DIR  look for included files in DIR too (after the including\n"
                 "         file's folder; several i= words are searched in order)\n"
                 "  d=NAME[=VALUE]\n"
@@ -235,7 +274,7 @@ void print_usage(int argc, char **argv) {
     listing.put(name);
     listing.put(" FILE1.ASM FILE2.ASM - nocre nol\n");
     listing.put("Valid options are:  nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
-                "                    i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
+                "                    noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
 }
 
 int run(int argc, char **argv) {

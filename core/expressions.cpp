@@ -65,6 +65,36 @@ inline std::uint16_t read_symbol() {
     return value;
 }
 
+// A local label: the digits from start on and the '$' at scan_pos. Pass 2
+// names a label missing from its stretch where the message can say more
+// than the listing's form holds.
+std::uint16_t read_local_label(std::size_t start) {
+    ++state.scan_pos;
+    const char *text = state.operand_text + start;
+    std::size_t length = state.scan_pos - start;
+    char key[label_size];
+    symbol_node *node = find_symbol(key, local_symbol_key(text, length, key));
+    std::uint16_t value = 0;
+    if (node != nullptr) {
+        if (state.pass_number == 2) add_reference(node);
+        value = node->value;
+    } else if (state.pass_number == 1) {
+        record_fwd_ref();
+        note_forward();
+    } else if (state.gnu_form) {
+        diag_error(("symbol Undefined on pass 2: " + std::string(text, length)).c_str());
+    } else {
+        diag_error("symbol Undefined on pass 2");
+    }
+    if (state.host != nullptr)
+        state.host->symbol_used(start, length,
+                                node != nullptr
+                                    ? static_cast<std::uint32_t>(node - state.symbols.data())
+                                    : memory_host::no_node);
+    if (state.pass_number == 2 && take_due_fwd_ref()) note_forward();
+    return value;
+}
+
 // The operator at scan_pos, stepped over; '<' and '>' stand for the shifts
 // "<<" and ">>", 0 for no operator.
 inline char take_operator() {
@@ -172,7 +202,14 @@ inline std::uint16_t read_plain_term() {
         ++state.scan_pos;
         return read_number(16);
     }
-    if (c >= '0' && c <= '9') return read_number(10);
+    if (c >= '0' && c <= '9') {
+        std::size_t start = state.scan_pos;
+        std::uint16_t value = read_number(10);
+        if (scan_char() == '$' &&
+            is_local_label(state.operand_text + start, state.scan_pos - start + 1))
+            value = read_local_label(start);
+        return value;
+    }
     if (c == '*') {
         ++state.scan_pos;
         return state.stmt_start;

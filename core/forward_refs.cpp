@@ -1,5 +1,5 @@
 // The forward-reference file: pass 1 notes every use of a symbol not yet
-// defined as (file number, line number); pass 2 reads the notes back in order
+// defined as (file number, line_serial); pass 2 reads the notes back in order
 // so the same lines take the same long forms.
 //
 // The file belongs to the run alone: runs in one folder never share it, and
@@ -93,7 +93,7 @@ void record_fwd_ref() {
     put_u32(static_cast<std::uint32_t>(state.source_index));
     if (state.fwd_out.failed())
         diag_fatal("Unable4 to write to forward ref file", state.fwd_out.error());
-    put_u32(static_cast<std::uint32_t>(state.global_line));
+    put_u32(static_cast<std::uint32_t>(state.line_serial));
     if (state.fwd_out.failed())
         diag_fatal("Unable5 to write to forward ref file", state.fwd_out.error());
 }
@@ -115,7 +115,7 @@ void rewind_fwd_file() {
 // Records are matched per line: the first symbol terms of a noted line
 // each consume one, whichever symbol the note was written for.
 bool take_due_fwd_ref() {
-    if (static_cast<std::uint32_t>(state.global_line) != state.fwd_next_line ||
+    if (static_cast<std::uint32_t>(state.line_serial) != state.fwd_next_line ||
         static_cast<std::uint32_t>(state.source_index) != state.fwd_next_file)
         return false;
     load_record("Unable6 to read forward ref file", "Unable7 to read forward ref file");

@@ -73,8 +73,8 @@ std::size_t operand_start() {
 
 struct pending_use {
     symbol_use use;
-    std::string name; // when the symbol was not defined at the use
-    std::int64_t global_line = 0;
+    std::string name;             // when the symbol was not defined at the use
+    std::int64_t line_serial = 0; // the run's count of lines assembled, as each found_line is one
 };
 
 struct pass_findings {
@@ -137,7 +137,7 @@ class collecting_host final : public memory_host {
         u.use.span.begin = operand_start() + operand_pos;
         u.use.span.end = u.use.span.begin + length;
         u.use.symbol = node;
-        u.global_line = state.global_line;
+        u.line_serial = state.line_serial;
         if (node == no_node) u.name.assign(state.operand_text + operand_pos, length);
         pass().uses.push_back(std::move(u));
     }
@@ -169,9 +169,14 @@ class collecting_host final : public memory_host {
         for (std::size_t i = 0; i < state.symbols.size(); ++i) {
             found_symbol s = i < definitions_.size() ? definitions_[i] : found_symbol{};
             if (i >= definitions_.size()) s.kind = symbol_kind::predefined;
-            s.name = state.symbols[i].name;
+            s.name = symbol_name(state.symbols[i]);
             s.value = state.symbols[i].value;
-            by_name.emplace(s.name, static_cast<std::uint32_t>(i));
+            // A local label's key holds its stretch: shown as the source
+            // writes it, it names no symbol for a forward use.
+            if (is_symbol_start(s.name[0]))
+                by_name.emplace(s.name, static_cast<std::uint32_t>(i));
+            else
+                s.name.erase(s.name.find('$') + 1);
             r.symbols.push_back(std::move(s));
         }
         // A name not yet defined where pass 1 met it is the symbol of that
@@ -182,7 +187,7 @@ class collecting_host final : public memory_host {
             auto found = by_name.find(u.name);
             if (found == by_name.end()) continue;
             u.use.symbol = found->second;
-            forward_by_line[u.global_line].push_back(found->second);
+            forward_by_line[u.line_serial].push_back(found->second);
         }
         for (const pending_use &u : last.uses)
             if (u.use.symbol != no_node) r.uses.push_back(u.use);

@@ -73,6 +73,8 @@ std::vector<std::string> assembler_help(const std::string &program) {
             "  nocre  no cross-reference",
             "  gnu    diagnostics on standard error as FILE:LINE: error: MESSAGE",
             "  noskip leave the lines that conditions skip out of the listing",
+            "  noexp  list a macro's call without the lines of its expansion",
+            "  long   labels and symbols keep 63 characters, not 15",
             "  i=DIR  look for included files in DIR too (after the including",
             "         file's folder; several i= words are searched in order)",
             "  d=NAME[=VALUE]",
@@ -105,7 +107,7 @@ const std::vector<std::string> unknown_word = {
     "Unrecognized option on command line",
     "Valid options are:",
     "      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn",
-    "      i=DIR  d=NAME[=VALUE]  dep=FILE",
+    "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE",
     "",
     ""};
 
@@ -199,7 +201,7 @@ TEST(Usage, NamesGnuAmongTheOptionWords) {
                          " --lsp\nExample:  " + harness::program("asm-a") +
                          " FILE1.ASM FILE2.ASM - nocre nol\n"
                          "Valid options are:  nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
-                         "                    i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
+                         "                    noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
 }
 
 } // namespace

@@ -27,5 +27,11 @@ tab     ldx     #tab
         ifeq    speed-3 comment
         else    all comment 12
         endc
+delay   macro   comment after macro
+        ldab    #\1
+5$      decb
+        bne     5$ back to the local label
+        endm    all comment
+        delay   10 a call reads like an unknown mnemonic
         end     start ; done
 * vim: ft=asm-a

@@ -44,7 +44,7 @@ void expect_only_source_and_earlier_object(const harness::scratch_dir &dir, cons
 const std::string unknown_option_text = "\nUnrecognized option on command line\n"
                                         "Valid options are:\n"
                                         "      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
-                                        "      i=DIR  d=NAME[=VALUE]  dep=FILE\n\n\n";
+                                        "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n\n";
 
 struct failing_run {
     const char *name;
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                    harness::program("asm-a") + " --lsp\nExample:  " + harness::program("asm-a") +
                    " FILE1.ASM FILE2.ASM - nocre nol\n"
                    "Valid options are:  nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
-                   "                    i=DIR  d=NAME[=VALUE]  dep=FILE\n\n"},
+                   "                    noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n"},
         failing_run{.name = "MissingSourceAmongSeveral",
                     .run = with_earlier_object({"p.asm", "gone.asm", "-", "nol"}, " nop\n"),
                     .status = 1,

@@ -79,7 +79,7 @@ TEST(DependencyFile, NoneAfterAFailedRun) {
                  .earlier = {{"p.d", earlier}}},
          .out = "\nUnrecognized option on command line\nValid options are:\n"
                 "      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
-                "      i=DIR  d=NAME[=VALUE]  dep=FILE\n\n\n",
+                "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n\n",
          .status = 255},
         {.name = "a folder in its place",
          .run = {.sources = {{"p.asm", " nop\n"}},

@@ -30,9 +30,10 @@ function crossasm#syntax() abort
   syntax keyword crossasmDirective contained nextgroup=crossasmOperand skipwhite
         \ bsz end equ fcb fdb fill ifdef ifeq ifge ifgt ifle iflt ifndef ifne opt
         \ org rmb zmb
-  " Title and page directives, ELSE and ENDC ignore their operand.
+  " Title and page directives, ELSE, ENDC, MACRO and ENDM ignore their
+  " operand; a MACRO line's label names the macro.
   syntax keyword crossasmTextDirective contained nextgroup=crossasmTrailer skipwhite
-        \ else endc nam name pag page spc ttl
+        \ else endc endm macro nam name pag page spc ttl
   " INCLUDE's file name is plain up to a blank or ';', or between double
   " quotes, which allow blanks.
   syntax keyword crossasmIncludeDirective contained nextgroup=crossasmFileName skipwhite
@@ -50,7 +51,8 @@ function crossasm#syntax() abort
   " and semicolons.
   syntax match crossasmOperand !\%("\%([^"\\]\|\\.\)*"\=\|'\%(.'\=\)\=\|,[ \t]*\|[^ \t;'"]\)\+!
         \ contained
-        \ contains=crossasmSymbol,crossasmNumber,crossasmChar,crossasmImmediate,crossasmQuoted
+        \ contains=crossasmSymbol,crossasmNumber,crossasmChar,crossasmImmediate,crossasmQuoted,
+        \crossasmLocalLabel,crossasmParameter
         \ nextgroup=crossasmTrailer skipwhite
   syntax match crossasmTrailer ".\+" contained
 
@@ -66,6 +68,11 @@ function crossasm#syntax() abort
   syntax match crossasmNumber "\%([-+*/&%|^#,<>([ \t]\)\@1<=%[01]*" contained
   syntax match crossasmChar "'\%(.'\=\)\=" contained
   syntax match crossasmQuoted !"\%([^"\\]\|\\.\)*"\=! contained
+  " A local label (1$ to 99999$) is no number: defined after the numbers, it
+  " wins where both start.  In a macro's body \1 to \9, \# and \@ stand for
+  " what each expansion puts there.
+  syntax match crossasmLocalLabel "[0-9]\{1,5}\$" contained
+  syntax match crossasmParameter "\\[1-9#@]" contained
   syntax match crossasmImmediate "#" contained
 
   highlight default link crossasmLineComment Comment
@@ -84,6 +91,8 @@ function crossasm#syntax() abort
   highlight default link crossasmNumber Number
   highlight default link crossasmChar Character
   highlight default link crossasmImmediate Special
+  highlight default link crossasmLocalLabel Identifier
+  highlight default link crossasmParameter Macro
 endfunction
 
 let &cpo = s:cpo_save

@@ -2,7 +2,7 @@
 // prerequisites, the named sources and then every included file, and an
 // empty rule for each included file, so that make does not stop when one of
 // them is deleted. It is written to a temporary beside its name and renamed
-// into place only when the run succeeds, as the object is.
+// into place only when the run succeeds, in the object's commit.
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -62,20 +62,10 @@ void prepare_dependency_file() {
             if (sys::same_file(record.identity, target))
                 diag_fatal("Can't create dependency file", EEXIST);
     }
-    sys::file_handle file = sys::create_temporary(name, ".asm-", sys::temporary_naming::numbered);
+    sys::file_handle file = sys::create_temporary(name, sys::temporary_kind::assembler);
     if (file == sys::no_file) diag_fatal("Can't create dependency file", errno);
     std::string rules = dependency_rules();
-    bool written = sys::write_all(file, rules.data(), rules.size(), sys::empty_write::no_space);
-    int error = errno;
-    if (!sys::close_file(file) && written) {
-        written = false;
-        error = errno;
-    }
-    if (!written) diag_fatal("Error writing dependency file", error);
-}
-
-void commit_dependency_file() {
-    if (state.dependency_name.empty()) return;
-    if (!sys::rename_temporary(state.dependency_name))
+    if (!sys::write_all(file, rules.data(), rules.size(), sys::empty_write::no_space) ||
+        !sys::confirm_written(file))
         diag_fatal("Error writing dependency file", errno);
 }

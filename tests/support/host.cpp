@@ -39,6 +39,8 @@ const char *reason_lacking(need n) {
     case need::proc_files: return "Windows has no /proc, whose files the test reads";
     case need::posix_shell: return "the test runs /bin/sh, which Windows lacks";
     case need::full_device: return "Windows has no device like /dev/full, whose every write fails";
+    case need::nonblocking_pipes:
+        return "a program's standard output under Wine cannot be a pipe that never blocks";
     case need::file_size_limit:
         return "writes are made to fail with a file size limit, which Windows lacks";
     case need::address_space_limit:

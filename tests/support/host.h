@@ -16,6 +16,7 @@ enum class need {
     proc_files,           // /proc/self: its status file, and its mem, whose reads fail
     posix_shell,          // /bin/sh with its redirections and ulimit
     full_device,          // /dev/full, whose every write fails
+    nonblocking_pipes,    // a pipe whose writer gets a failed write, never a wait, when it is full
     file_size_limit,      // RLIMIT_FSIZE, past which writes fail
     address_space_limit,  // ulimit -v
     injected_failures,    // strace's failing system calls, and file size limits

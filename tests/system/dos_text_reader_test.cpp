@@ -40,8 +40,7 @@ std::vector<std::vector<line>> read_files(const std::vector<std::string> &files,
     for (std::size_t i = 0; i < files.size(); ++i) {
         std::string name = "in" + std::to_string(i) + ".txt";
         dir.write(name, files[i]);
-        sys::file_handle file =
-            sys::open_for_reading(dir.file(name).c_str(), sys::readable::regular_files);
+        sys::file_handle file = sys::open_for_reading(dir.file(name).c_str());
         EXPECT_NE(file, sys::no_file) << name;
         if (file == sys::no_file) break;
         reader.start(file);
@@ -139,6 +138,33 @@ std::vector<reader_case> reader_cases() {
          .bytes = text(3 * buffer + 5, 'q') + "\r\nend\n",
          .kept_most = none,
          .lines = {{text(3 * buffer + 5, 'q')}, {"end"}}},
+        // A UTF-8 byte-order mark counts only as the file's first bytes.
+        {.name = "ByteOrderMarkBeforeTheFirstLine",
+         .bytes = "\xEF\xBB\xBF" + text(511) + "\r\ntwo\n",
+         .kept_most = asm_,
+         .lines = {{text(511)}, {"two"}}},
+        {.name = "ByteOrderMarkAlone", .bytes = "\xEF\xBB\xBF", .kept_most = asm_, .lines = {}},
+        {.name = "ByteOrderMarkBeforeAnEmptyLine",
+         .bytes = "\xEF\xBB\xBF\nx",
+         .kept_most = asm_,
+         .lines = {{""}, {"x"}}},
+        {.name = "ByteOrderMarkBeforeALastLineWithoutLineFeed",
+         .bytes = "\xEF\xBB\xBF nop",
+         .kept_most = asm_,
+         .lines = {{" nop"}}},
+        {.name = "ByteOrderMarkLaterIsText",
+         .bytes = "a\n\xEF\xBB\xBF"
+                  "b\n",
+         .kept_most = asm_,
+         .lines = {{"a"},
+                   {"\xEF\xBB\xBF"
+                    "b"}}},
+        {.name = "PartOfAByteOrderMarkIsText",
+         .bytes = "\xEF\xBB"
+                  "x\n",
+         .kept_most = asm_,
+         .lines = {{"\xEF\xBB"
+                    "x"}}},
         // At the edges of the read buffer.
         {.name = "CrLfSplitByTheBufferEnd",
          .bytes = text(buffer - 1) + "\r\nnext\n",
@@ -226,6 +252,17 @@ std::string random_file(std::mt19937 &rng, std::size_t size) {
         bytes += end < 50 ? "\r\n" : end < 98 ? "\n" : end < 99 ? "\r" : "\x1A";
     }
     return bytes;
+}
+
+// Each file read through one reader starts anew: its own mark is skipped too.
+TEST(DosTextReader, EachFileMayStartWithAByteOrderMark) {
+    std::vector<std::vector<line>> read = read_files({"\xEF\xBB\xBF"
+                                                      "a\n",
+                                                      "b\n",
+                                                      "\xEF\xBB\xBF"
+                                                      "c\n"},
+                                                     assembler_limit);
+    EXPECT_EQ(read, (std::vector<std::vector<line>>{{{"a"}}, {{"b"}}, {{"c"}}}));
 }
 
 TEST(DosTextReaderAgainstTheRules, ManyFilesThroughOneReader) {

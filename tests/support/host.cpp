@@ -139,6 +139,12 @@ bool superuser() {
 #endif
 }
 
+bool names_ignore_case() {
+    harness::scratch_dir dir;
+    dir.write("probe", "");
+    return dir.exists("PROBE");
+}
+
 #ifdef _WIN32
 held_file::held_file(const std::string &path)
     : handle_(reinterpret_cast<std::intptr_t>(

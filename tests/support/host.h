@@ -61,6 +61,10 @@ int current_file_mask();
 // True when permissions do not bind this process (root on POSIX).
 bool superuser();
 
+// True when the file system of the scratch folders takes names that differ
+// only in case for one name (Windows, and macOS by default).
+bool names_ignore_case();
+
 // A file held open by the test, as an emulator holds the file it loaded,
 // sharing it for reading only, until the object ends.
 class held_file {

@@ -172,8 +172,10 @@ TEST(OptionValues, EveryNotationOfOneNumber) {
     const std::string image = a16 + ff(0x2000 - 16);
     for (const char *size :
          {"8192", "0x2000", "0X2000", "$2000", "8k", "8K", "0x8k", "$8K", "0008k"}) {
-        e2e::check(
-            {size, converting({"--size", size, "P.S19"}, input), "", "", 0, {{"P.bin", image}}});
+        e2e::check({.name = size,
+                    .run = converting({"--size", size, "P.S19"}, input),
+                    .out = "",
+                    .files = {{"P.bin", image}}});
     }
     for (const char *base : {"57344", "0xE000", "0xe000", "$E000", "56k", "0x38k"}) {
         e2e::check({.name = base,

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "e2e.h"
 #include "harness.h"
 #include "protocol_client.h"
 
@@ -177,8 +178,8 @@ TEST(LanguageServer, CountsColumnsInTheEncodingAgreed) {
 // 3, so loop is $E009; ldaa 0,x 2, adda sum 2 ... done is $E01A.
 struct two_sources : session {
     two_sources() {
-        dir.write("romsum.asm", example("romsum.asm"));
-        dir.write("hexout.asm", example("hexout.asm"));
+        e2e::set_up(dir, {.extra = {{"romsum.asm", example("romsum.asm")},
+                                    {"hexout.asm", example("hexout.asm")}}});
         client.initialize(
             {{"rootUri", uri_of(dir.path())},
              {"initializationOptions",
@@ -305,8 +306,7 @@ TEST(LanguageServer, PrefersUnsavedBuffersToFilesOnDisk) {
 // unsaved text counts once it is open.
 TEST(LanguageServer, FollowsIncludedFiles) {
     session s;
-    std::filesystem::create_directories(harness::fs_path(s.dir.file("inc")));
-    s.dir.write("inc/ports.inc", "port    equ     $8000\n");
+    e2e::set_up(s.dir, {.extra = {{"inc/ports.inc", "port    equ     $8000\n"}}});
     s.client.initialize(json::object());
     const std::string main_uri = s.uri("main.asm");
     s.client.notify("textDocument/didOpen", opened(main_uri, "        include inc/ports.inc\n"

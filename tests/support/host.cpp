@@ -60,6 +60,7 @@ const char *reason_lacking(need n) {
     case need::editor_tools: return "Vim and the VS Code task are tested on Linux";
     case need::reference_converters:
         return "objcopy and srec_cat, the converters compared with, are Linux programs";
+    case need::debian_packaging: return "the Debian package is made on Linux";
     }
     return nullptr;
 }
@@ -139,6 +140,20 @@ bool superuser() {
 #else
     return geteuid() == 0;
 #endif
+}
+
+std::string manual_pointer(const std::string &program) {
+#ifdef _WIN32
+    return program + ".txt, beside the program";
+#else
+    return "man " + program;
+#endif
+}
+
+bool names_ignore_case() {
+    harness::scratch_dir dir;
+    dir.write("probe", "");
+    return dir.exists("PROBE");
 }
 
 #ifdef _WIN32

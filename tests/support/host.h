@@ -27,6 +27,7 @@ enum class need {
     manual_rendering,     // groff, on the system the manual pages are installed on
     editor_tools,         // Vim and the VS Code task, run on the build's programs
     reference_converters, // objcopy and srec_cat
+    debian_packaging,     // the scripts that make the Debian package
 };
 
 // Why this system lacks one of needs, the first it lacks; nullptr when it
@@ -61,6 +62,15 @@ int current_file_mask();
 
 // True when permissions do not bind this process (root on POSIX).
 bool superuser();
+
+// Where a program's help sends the reader for its manual: man, or on
+// Windows, which has no man, the text the package carries beside the
+// programs.
+std::string manual_pointer(const std::string &program);
+
+// True when the file system of the scratch folders takes names that differ
+// only in case for one name (Windows, and macOS by default).
+bool names_ignore_case();
 
 // A file held open by the test, as an emulator holds the file it loaded,
 // sharing it for reading only, until the object ends.

@@ -47,7 +47,7 @@ std::vector<std::vector<line>> read_files(const std::vector<std::string> &files,
         std::vector<line> lines;
         dos_text_reader::outcome got;
         while ((got = reader.next_line()) == dos_text_reader::outcome::line)
-            lines.push_back({std::string(reader.text()), reader.cut_short()});
+            lines.push_back({.text = std::string(reader.text()), .cut_short = reader.cut_short()});
         EXPECT_EQ(got, dos_text_reader::outcome::end) << name;
         // The end stays the end.
         EXPECT_EQ(reader.next_line(), dos_text_reader::outcome::end) << name;
@@ -121,7 +121,7 @@ std::vector<reader_case> reader_cases() {
         {.name = "LineOneOverTheLimit",
          .bytes = text(510) + "bc\nx\n",
          .kept_most = asm_,
-         .lines = {{text(510) + "b", true}, {"x"}}},
+         .lines = {{.text = text(510) + "b", .cut_short = true}, {"x"}}},
         {.name = "CrsDoNotCount",
          .bytes = "\r" + text(511) + "\r\r\n",
          .kept_most = asm_,
@@ -129,11 +129,11 @@ std::vector<reader_case> reader_cases() {
         {.name = "SkippedPartAfterANulCounts",
          .bytes = std::string("ab\0", 3) + text(509) + "\n",
          .kept_most = asm_,
-         .lines = {{"ab", true}}},
+         .lines = {{.text = "ab", .cut_short = true}}},
         {.name = "CtrlZInTheSkippedPartEndsTheFile",
          .bytes = text(600) + "\x1A\nx\n",
          .kept_most = asm_,
-         .lines = {{text(511), true}}},
+         .lines = {{.text = text(511), .cut_short = true}}},
         {.name = "NoLimitKeepsALineLongerThanTheBuffer",
          .bytes = text(3 * buffer + 5, 'q') + "\r\nend\n",
          .kept_most = none,
@@ -177,7 +177,9 @@ std::vector<reader_case> reader_cases() {
         {.name = "LineAcrossTheBufferEnd",
          .bytes = text(buffer - 6) + "\r\n" + "abc\r\n" + "next\n",
          .kept_most = asm_,
-         .lines = {{text(buffer - 6).substr(0, 511), true}, {"abc"}, {"next"}}},
+         .lines = {{.text = text(buffer - 6).substr(0, 511), .cut_short = true},
+                   {"abc"},
+                   {"next"}}},
         {.name = "CtrlZFirstInTheNextBuffer",
          .bytes = text(buffer - 4) + "\nab\x1A"
                                      "c\n",
@@ -221,7 +223,7 @@ std::vector<line> lines_by_the_rules(const std::string &bytes, std::size_t kept_
         if (c == 0x1A) break;
         if (c == '\r') continue;
         if (c == '\n') {
-            lines.push_back({kept, length > kept_most});
+            lines.push_back({.text = kept, .cut_short = length > kept_most});
             kept.clear();
             length = 0;
             text_ended = any = false;
@@ -232,7 +234,7 @@ std::vector<line> lines_by_the_rules(const std::string &bytes, std::size_t kept_
         if (c == '\0') text_ended = true;
         if (!text_ended && kept.size() < kept_most) kept += c;
     }
-    if (any) lines.push_back({kept, length > kept_most});
+    if (any) lines.push_back({.text = kept, .cut_short = length > kept_most});
     return lines;
 }
 

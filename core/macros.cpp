@@ -65,6 +65,7 @@ void begin_definition() {
     state.macro_index.emplace(lower_case(state.label_text), state.macros.size());
     state.macros.emplace_back().name = state.label_text;
     state.keeping_definition = true;
+    if (state.host != nullptr) state.host->macro_defined(state.macros.size() - 1);
 }
 
 // The arguments are split at each comma that stands outside double quotes
@@ -191,6 +192,8 @@ const macro_definition *find_macro(const char *name) {
 }
 
 void expand_macro(const macro_definition &macro) {
+    const std::size_t number = static_cast<std::size_t>(&macro - state.macros.data());
+    if (state.host != nullptr) state.host->macro_called(number);
     if (state.expansions.size() == max_expansion_depth) {
         diag_error("Macro nesting too deep");
         abandon_expansions();
@@ -203,7 +206,7 @@ void expand_macro(const macro_definition &macro) {
         return;
     }
     macro_expansion &expansion = state.expansions.emplace_back();
-    expansion.macro = static_cast<std::size_t>(&macro - state.macros.data());
+    expansion.macro = number;
     expansion.arguments = split_arguments(state.operand_text);
     expansion.number = ++state.expansion_count;
     expansion.file_depth = state.source.open.size();

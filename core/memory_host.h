@@ -33,6 +33,13 @@ class memory_host {
     static constexpr std::uint32_t no_node = 0xFFFFFFFF;
     virtual void symbol_used(std::size_t operand_pos, std::size_t length, std::uint32_t node) = 0;
 
+    // Pass 1 defined the macro numbered macro (its place among the run's
+    // definitions) on the line being read.
+    virtual void macro_defined(std::size_t macro) = 0;
+    // The line being read calls the macro numbered macro, in either pass;
+    // its expansion, if the call is sound, is the innermost one next.
+    virtual void macro_called(std::size_t macro) = 0;
+
     // Pass 2: a byte of the line being read.
     virtual void byte_emitted(std::uint8_t value) = 0;
     // The line being read is done, in either pass.

@@ -16,7 +16,8 @@ constexpr int completion_function = 3, completion_variable = 6, completion_keywo
               completion_constant = 21;
 
 // The words OPT takes.
-const char *const opt_words[] = {"l", "nol", "c", "noc", "contc", "s", "cre"};
+const char *const opt_words[] = {"l", "nol", "c",    "noc",  "contc",
+                                 "s", "cre", "long", "prec", "noprec"};
 
 std::string hex(unsigned value, int digits) {
     char text[8];
@@ -81,6 +82,28 @@ std::int64_t symbol_at(const program &p, const pointed &at) {
     return -1;
 }
 
+// The macro whose call or MACRO line the request points at, or -1; with
+// whole_line, anywhere on a call's line.
+std::int64_t macro_at(const program &p, const pointed &at, bool whole_line) {
+    for (const macro_call &call : p.results.calls)
+        if (call.where.file == at.file && call.where.line == at.line &&
+            (whole_line || covers(call.span, at.column)))
+            return static_cast<std::int64_t>(call.macro);
+    for (std::size_t i = 0; i < p.results.macros.size(); ++i) {
+        const found_macro &m = p.results.macros[i];
+        if (m.defined.file == at.file && m.defined.line == at.line && covers(m.span, at.column))
+            return static_cast<std::int64_t>(i);
+    }
+    return -1;
+}
+
+// Locations in the order found, each once: a line of a macro's body stands
+// for every expansion of it.
+void add_location(json &found, json location) {
+    if (std::find(found.begin(), found.end(), location) == found.end())
+        found.push_back(std::move(location));
+}
+
 std::string bytes_text(const std::vector<std::uint8_t> &bytes) {
     std::string text;
     for (std::uint8_t b : bytes) {
@@ -137,6 +160,33 @@ std::string line_hover(const program &p, const found_line &line) {
     return text;
 }
 
+// The lines a call expands to, with the address and bytes of each that has
+// any.
+std::string expansion_text(const program &p, const place &call) {
+    std::vector<const found_line *> lines;
+    std::size_t width = 0;
+    for (const found_line &line : p.results.lines)
+        if (line.expanded && line.where.file == call.file && line.where.line == call.line) {
+            lines.push_back(&line);
+            width = std::max(width, bytes_text(line.bytes).size());
+        }
+    if (lines.empty()) return "";
+    std::string text = "\n\nExpands to:\n\n```\n";
+    for (const found_line *line : lines) {
+        std::string bytes = bytes_text(line->bytes);
+        std::string address = bytes.empty() ? "    " : hex(line->address, 4);
+        text += address + "  " + bytes + std::string(width - bytes.size(), ' ') + "  " +
+                line->text + "\n";
+    }
+    return text + "```";
+}
+
+std::string macro_hover(const program &p, const found_macro &m, const place &call) {
+    std::string text = "**" + m.name + "**, macro defined in " + file_name(p, m.defined.file) +
+                       ", line " + std::to_string(m.defined.line);
+    return text + expansion_text(p, call);
+}
+
 json completion_item(const std::string &label, int kind, const std::string &detail) {
     json item = {{"label", label}, {"kind", kind}};
     if (!detail.empty()) item["detail"] = detail;
@@ -162,11 +212,14 @@ std::vector<json> diagnostics_of(workspace &w, program &p) {
         int severity = d.kind == diagnostic_kind::error     ? severity_error
                        : d.kind == diagnostic_kind::warning ? severity_warning
                                                             : severity_information;
-        by_uri[w.uri_of(p, d.where.file)].push_back(
-            {{"range", range_of(w, p, d.where.file, d.where.line, d.span)},
-             {"severity", severity},
-             {"source", state.program_name},
-             {"message", d.message}});
+        json published = {{"range", range_of(w, p, d.where.file, d.where.line, d.span)},
+                          {"severity", severity},
+                          {"source", state.program_name},
+                          {"message", d.message}};
+        for (const related_place &r : d.related)
+            published["relatedInformation"].push_back(
+                {{"location", location_of(w, p, r.where, r.span)}, {"message", r.message}});
+        by_uri[w.uri_of(p, d.where.file)].push_back(std::move(published));
     }
     // What the run says about no line stands at the top of its first source.
     if (!p.results.run_messages.empty()) {
@@ -194,7 +247,12 @@ json definition_of(workspace &w, program &p, const json &params) {
     pointed at;
     if (!point_of(w, p, params, at)) return nullptr;
     std::int64_t symbol = symbol_at(p, at);
-    if (symbol < 0) return nullptr;
+    if (symbol < 0) {
+        std::int64_t macro = macro_at(p, at, false);
+        if (macro < 0) return nullptr;
+        const found_macro &m = p.results.macros[static_cast<std::size_t>(macro)];
+        return location_of(w, p, m.defined, m.span);
+    }
     const found_symbol &s = p.results.symbols[static_cast<std::size_t>(symbol)];
     if (s.defined.file < 0) return nullptr;
     return location_of(w, p, s.defined, s.span);
@@ -203,16 +261,26 @@ json definition_of(workspace &w, program &p, const json &params) {
 json references_of(workspace &w, program &p, const json &params) {
     pointed at;
     if (!point_of(w, p, params, at)) return nullptr;
-    std::int64_t symbol = symbol_at(p, at);
-    if (symbol < 0) return json::array();
-    json found = json::array();
-    const found_symbol &s = p.results.symbols[static_cast<std::size_t>(symbol)];
     bool declaration =
         params.contains("context") && params["context"].value("includeDeclaration", false);
-    if (declaration && s.defined.file >= 0) found.push_back(location_of(w, p, s.defined, s.span));
-    for (const symbol_use &use : p.results.uses)
-        if (use.symbol == static_cast<std::uint32_t>(symbol))
-            found.push_back(location_of(w, p, use.where, use.span));
+    json found = json::array();
+    std::int64_t symbol = symbol_at(p, at);
+    if (symbol >= 0) {
+        const found_symbol &s = p.results.symbols[static_cast<std::size_t>(symbol)];
+        if (declaration && s.defined.file >= 0)
+            add_location(found, location_of(w, p, s.defined, s.span));
+        for (const symbol_use &use : p.results.uses)
+            if (use.symbol == static_cast<std::uint32_t>(symbol))
+                add_location(found, location_of(w, p, use.where, use.span));
+        return found;
+    }
+    std::int64_t macro = macro_at(p, at, false);
+    if (macro < 0) return found;
+    const found_macro &m = p.results.macros[static_cast<std::size_t>(macro)];
+    if (declaration) add_location(found, location_of(w, p, m.defined, m.span));
+    for (const macro_call &call : p.results.calls)
+        if (call.macro == static_cast<std::uint32_t>(macro))
+            add_location(found, location_of(w, p, call.where, call.span));
     return found;
 }
 
@@ -230,6 +298,11 @@ json hover_of(workspace &w, program &p, const json &params) {
                 span = use.span;
         const found_symbol &s = p.results.symbols[static_cast<std::size_t>(symbol)];
         if (span.end == 0) span = s.span;
+    } else if (std::int64_t macro = macro_at(p, at, true); macro >= 0) {
+        text = macro_hover(p, p.results.macros[static_cast<std::size_t>(macro)],
+                           place{at.file, at.line});
+        span = cut_fields(at.text).mnemonic;
+        if (span.end == span.begin) span = cut_fields(at.text).label;
     } else if (const found_line *line = p.line_at(at.file, at.line)) {
         text = line_hover(p, *line);
         span = {0, line->text.size()};
@@ -245,18 +318,46 @@ json document_symbols_of(workspace &w, program &p, const json &params) {
     int file = p.file_of_key(file_key(path.empty() ? uri : path));
     json found = json::array();
     if (file < 0) return found;
-    for (const found_symbol &s : p.results.symbols) {
-        if (s.defined.file != file) continue;
+    auto entry = [&](const std::string &name, const std::string &detail, int kind,
+                     std::int64_t line, byte_span span) {
+        std::string text = w.line_text(p, file, line);
+        return json{{"name", name},
+                    {"detail", detail},
+                    {"kind", kind},
+                    {"range", range_of(w, p, file, line, {0, text.size()})},
+                    {"selectionRange", range_of(w, p, file, line, span)}};
+    };
+    // Each line's entries in the order of the lines; a local label under the
+    // label that began its stretch. A local label of a macro's body is made
+    // again by each expansion and is left out.
+    std::vector<std::pair<std::int64_t, json>> by_line;
+    std::map<std::size_t, std::size_t> entry_of_symbol;
+    const std::vector<found_symbol> &symbols = p.results.symbols;
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+        const found_symbol &s = symbols[i];
+        if (s.defined.file != file || (s.local && s.expanded)) continue;
         int kind = s.kind == symbol_kind::equate       ? symbol_constant
                    : s.kind == symbol_kind::data_label ? symbol_variable
                                                        : symbol_function;
-        std::string text = w.line_text(p, file, s.defined.line);
-        found.push_back({{"name", s.name},
-                         {"detail", "$" + hex(s.value, 4)},
-                         {"kind", kind},
-                         {"range", range_of(w, p, file, s.defined.line, {0, text.size()})},
-                         {"selectionRange", range_of(w, p, file, s.defined.line, s.span)}});
+        json item = entry(s.name, "$" + hex(s.value, 4), kind, s.defined.line, s.span);
+        if (s.local && s.parent >= 0) {
+            auto parent = entry_of_symbol.find(static_cast<std::size_t>(s.parent));
+            if (parent != entry_of_symbol.end()) {
+                by_line[parent->second].second["children"].push_back(std::move(item));
+                continue;
+            }
+        }
+        entry_of_symbol[i] = by_line.size();
+        by_line.emplace_back(s.defined.line, std::move(item));
     }
+    for (const found_macro &m : p.results.macros)
+        if (m.defined.file == file)
+            by_line.emplace_back(m.defined.line,
+                                 entry(m.name, "macro", symbol_function, m.defined.line, m.span));
+    std::stable_sort(by_line.begin(), by_line.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (auto &line : by_line)
+        found.push_back(std::move(line.second));
     return found;
 }
 
@@ -276,6 +377,8 @@ json completion_of(workspace &w, program &p, const json &params) {
         for (std::size_t i = 0; i < directive_count; ++i)
             items.push_back(
                 completion_item(directive_table[i].mnemonic, completion_keyword, "directive"));
+        for (const found_macro &m : p.results.macros)
+            items.push_back(completion_item(m.name, completion_function, "macro"));
         return items;
     }
     std::string mnemonic =
@@ -287,7 +390,10 @@ json completion_of(workspace &w, program &p, const json &params) {
             items.push_back(completion_item(word, completion_keyword, "option"));
         return items;
     }
+    // Local labels of the line's own stretch only.
+    const found_line *line = p.line_at(at.file, at.line);
     for (const found_symbol &s : p.results.symbols) {
+        if (s.local && (line == nullptr || s.stretch != line->stretch)) continue;
         int kind = s.kind == symbol_kind::equate       ? completion_constant
                    : s.kind == symbol_kind::code_label ? completion_function
                                                        : completion_variable;

@@ -1,5 +1,6 @@
 #include "program_run.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -71,16 +72,50 @@ std::size_t operand_start() {
     return operand_length <= state.src_length ? state.src_length - operand_length : 0;
 }
 
+// Where a name occurs whole in a field of a line; an empty span if not.
+byte_span word_in(std::string_view name, std::string_view line, byte_span field) {
+    std::string_view text = line.substr(0, std::min(field.end, line.size()));
+    for (std::size_t at = text.find(name, field.begin); at != std::string_view::npos;
+         at = text.find(name, at + 1)) {
+        std::size_t end = at + name.size();
+        bool starts = at == 0 || !is_symbol_char(text[at - 1]);
+        bool ends = end == text.size() || !is_symbol_char(text[end]);
+        if (starts && ends) return {at, end};
+    }
+    return {};
+}
+
+bool is_empty(const byte_span &span) {
+    return span.end <= span.begin;
+}
+
+// The depth of the expansion whose line is being read: the innermost one
+// that has begun (a call on this line may have added one above it); -1 for
+// none, as when an error on the line abandoned them.
+std::ptrdiff_t expansion_being_read() {
+    std::ptrdiff_t i = static_cast<std::ptrdiff_t>(state.expansions.size()) - 1;
+    while (i >= 0 && state.expansions[static_cast<std::size_t>(i)].next_line == 0)
+        --i;
+    return i;
+}
+
 struct pending_use {
     symbol_use use;
-    std::string name;             // when the symbol was not defined at the use
+    std::string name;             // when the symbol was not defined at the use: its key
     std::int64_t line_serial = 0; // the run's count of lines assembled, as each found_line is one
 };
 
 struct pass_findings {
     std::vector<found_diagnostic> diagnostics;
     std::vector<pending_use> uses;
+    std::vector<macro_call> calls;
     std::vector<found_line> lines;
+};
+
+// The line a macro was called from, as the source writes it.
+struct call_site {
+    place where;
+    std::string text;
 };
 
 class collecting_host final : public memory_host {
@@ -100,7 +135,7 @@ class collecting_host final : public memory_host {
             d.where = place_in(state.source.open.back());
             d.where.line = line;
             d.span = {0, std::string::npos};
-        } else {
+        } else if (!add_expansion_notes(d)) {
             d.span = span_of(field_of(d.message), line_being_read());
         }
         pass().diagnostics.push_back(std::move(d));
@@ -119,8 +154,21 @@ class collecting_host final : public memory_host {
             return;
         }
         line_fields fields = cut_fields(line_being_read());
-        s.span = fields.label;
-        if (s.span.end > s.span.begin && state.src_line[s.span.end - 1] == ':') --s.span.end;
+        byte_span label = fields.label;
+        if (label.end > label.begin && state.src_line[label.end - 1] == ':') --label.end;
+        s.local = !is_symbol_start(state.symbols[node].name[0]);
+        s.stretch = state.stretch;
+        if (s.local) {
+            auto owner = stretch_owners_.find(state.stretch);
+            if (owner != stretch_owners_.end()) s.parent = owner->second;
+        } else {
+            stretch_owners_[state.stretch] = node;
+        }
+        s.span = label;
+        s.expanded = state.line_expanded;
+        written_in_source(
+            line_being_read().substr(label.begin, label.end - label.begin),
+            [](const line_fields &f) { return f.label; }, s.defined, s.span);
         if (fields.mnemonic.end == fields.mnemonic.begin)
             s.kind = symbol_kind::code_label;
         else if (std::strcmp(state.mnemonic_text, "equ") == 0)
@@ -138,8 +186,45 @@ class collecting_host final : public memory_host {
         u.use.span.end = u.use.span.begin + length;
         u.use.symbol = node;
         u.line_serial = state.line_serial;
-        if (node == no_node) u.name.assign(state.operand_text + operand_pos, length);
+        const char *name = state.operand_text + operand_pos;
+        if (node == no_node) {
+            if (is_local_label(name, length)) {
+                char key[label_size];
+                u.name.assign(key, local_symbol_key(name, length, key));
+            } else {
+                u.name.assign(name, length);
+            }
+        }
+        written_in_source(
+            std::string_view(name, length), [](const line_fields &f) { return f.operand; },
+            u.use.where, u.use.span);
         pass().uses.push_back(std::move(u));
+    }
+
+    void macro_defined(std::size_t macro) override {
+        if (macros_.size() <= macro) macros_.resize(macro + 1);
+        found_macro &m = macros_[macro];
+        m.defined = here();
+        m.span = cut_fields(line_being_read()).label;
+    }
+
+    void macro_called(std::size_t macro) override {
+        calls_.resize(std::min(calls_.size(), state.expansions.size()));
+        call_site &site = calls_.emplace_back();
+        written_line body;
+        std::size_t depth = 0;
+        if (body_line(body, depth)) {
+            site.where = body.where;
+            site.text = std::string(body.text);
+        } else {
+            site.where = here();
+            site.text = std::string(line_being_read());
+        }
+        macro_call call;
+        call.where = site.where;
+        call.span = cut_fields(site.text).mnemonic;
+        call.macro = static_cast<std::uint32_t>(macro);
+        pass().calls.push_back(call);
     }
 
     void byte_emitted(std::uint8_t value) override { bytes_.push_back(value); }
@@ -155,6 +240,8 @@ class collecting_host final : public memory_host {
             line.mnemonic = state.mnemonic_text;
         if (state.addressing_form != nullptr) line.form = state.addressing_form;
         line.forced_long = state.forced_long_form;
+        line.expanded = state.line_expanded;
+        line.stretch = state.stretch;
         pass().lines.push_back(std::move(line));
     }
 
@@ -171,14 +258,20 @@ class collecting_host final : public memory_host {
             if (i >= definitions_.size()) s.kind = symbol_kind::predefined;
             s.name = symbol_name(state.symbols[i]);
             s.value = state.symbols[i].value;
-            // A local label's key holds its stretch: shown as the source
-            // writes it, it names no symbol for a forward use.
-            if (is_symbol_start(s.name[0]))
-                by_name.emplace(s.name, static_cast<std::uint32_t>(i));
-            else
-                s.name.erase(s.name.find('$') + 1);
+            // A local label's key holds its stretch; it is shown as the
+            // source writes it.
+            by_name.emplace(s.name, static_cast<std::uint32_t>(i));
+            if (!is_symbol_start(s.name[0])) s.name.erase(s.name.find('$') + 1);
             r.symbols.push_back(std::move(s));
         }
+        // A definition that lost its MACRO line's ENDM is no macro.
+        for (std::size_t i = 0; i < state.macros.size() && i < macros_.size(); ++i) {
+            found_macro m = macros_[i];
+            m.name = state.macros[i].name;
+            r.macros.push_back(std::move(m));
+        }
+        for (const macro_call &call : last.calls)
+            if (call.macro < r.macros.size()) r.calls.push_back(call);
         // A name not yet defined where pass 1 met it is the symbol of that
         // name once the pass is over.
         std::map<std::int64_t, std::vector<std::uint32_t>> forward_by_line;
@@ -202,6 +295,77 @@ class collecting_host final : public memory_host {
   private:
     pass_findings &pass() { return passes_[state.pass_number == 2 ? 1 : 0]; }
 
+    struct written_line {
+        place where;
+        std::string_view text;
+    };
+
+    // The body line, unreplaced, that the expanded line being read comes
+    // from, and the depth of its expansion; false for a line of none.
+    bool body_line(written_line &written, std::size_t &depth) {
+        std::ptrdiff_t at = expansion_being_read();
+        if (!state.line_expanded || at < 0) return false;
+        depth = static_cast<std::size_t>(at);
+        const macro_expansion &expansion = state.expansions[depth];
+        const macro_line &line = state.macros[expansion.macro].body[expansion.next_line - 1];
+        written.where = place_of_file(state.source.records[line.record].name);
+        written.where.line = line.line;
+        written.text = line.text;
+        return true;
+    }
+
+    // A name that a line of an expansion defines or uses, where the source
+    // writes it: in the body line's field when it stands there, else in the
+    // arguments of the call it came from, else the body line's field as a
+    // whole (a name made with \@).
+    template <typename field_of_line>
+    void written_in_source(std::string_view name, field_of_line field, place &where,
+                           byte_span &span) {
+        written_line body;
+        std::size_t depth = 0;
+        if (!body_line(body, depth)) return;
+        byte_span body_field = field(cut_fields(body.text));
+        where = body.where;
+        span = word_in(name, body.text, body_field);
+        if (!is_empty(span)) return;
+        if (depth < calls_.size()) {
+            const call_site &call = calls_[depth];
+            span = word_in(name, call.text, cut_fields(call.text).operand);
+            if (!is_empty(span)) {
+                where = call.where;
+                return;
+            }
+        }
+        span = body_field;
+    }
+
+    // A diagnostic of a line of an expansion stands at the call in the
+    // innermost file, as the gnu form gives it, with a note at the body line
+    // of each expansion, outermost first. False for a line of no expansion.
+    bool add_expansion_notes(found_diagnostic &d) {
+        field wanted = field_of(d.message);
+        bool at_call = false;
+        for (std::size_t i = 0; i < state.expansions.size(); ++i) {
+            const macro_expansion &expansion = state.expansions[i];
+            if (expansion.file_depth != state.source.open.size() || expansion.next_line == 0)
+                continue;
+            if (!at_call && i < calls_.size()) {
+                d.where = calls_[i].where;
+                d.span = span_of(wanted, calls_[i].text);
+                at_call = true;
+            }
+            const macro_definition &macro = state.macros[expansion.macro];
+            const macro_line &line = macro.body[expansion.next_line - 1];
+            related_place note;
+            note.where = place_of_file(state.source.records[line.record].name);
+            note.where.line = line.line;
+            note.span = span_of(wanted, line.text);
+            note.message = "in expansion of macro " + macro.name;
+            d.related.push_back(std::move(note));
+        }
+        return at_call;
+    }
+
     // The file being read and its line; no file before the first source
     // (the target's predefined names, the command line's symbols). A file
     // just opened by an include has no line yet: the include's line is the
@@ -217,8 +381,9 @@ class collecting_host final : public memory_host {
         return p;
     }
 
-    place place_in(const open_source &source) {
-        const std::string &name = record_of(source).name;
+    place place_in(const open_source &source) { return place_of_file(record_of(source).name); }
+
+    place place_of_file(const std::string &name) {
         auto found = file_numbers_.find(name);
         if (found == file_numbers_.end()) {
             found = file_numbers_.emplace(name, static_cast<int>(files_.size())).first;
@@ -235,6 +400,9 @@ class collecting_host final : public memory_host {
     pass_findings passes_[2];
     std::vector<std::string> run_messages_;
     std::vector<found_symbol> definitions_;
+    std::map<std::uint32_t, std::uint32_t> stretch_owners_; // the label that began each stretch
+    std::vector<found_macro> macros_;
+    std::vector<call_site> calls_; // of each expansion under way, as state.expansions
     std::vector<std::uint8_t> bytes_;
 };
 

@@ -26,10 +26,20 @@ struct line_fields {
 line_fields cut_fields(std::string_view line);
 
 // A line of one of the program's files: its number there counts from 1. A
-// place of no file (a symbol from the command line) has file -1.
+// place of no file (a symbol from the command line) has file -1. What a
+// macro's expansion defines or uses stands where the source writes it: in
+// the body line, or in the call's arguments when it came from there.
 struct place {
     int file = -1;
     std::int64_t line = 0;
+};
+
+// A place that tells more about a diagnostic: the body line of each
+// expansion it arose in, outermost first.
+struct related_place {
+    place where;
+    byte_span span;
+    std::string message;
 };
 
 struct found_diagnostic {
@@ -37,6 +47,7 @@ struct found_diagnostic {
     byte_span span;
     diagnostic_kind kind = diagnostic_kind::error;
     std::string message;
+    std::vector<related_place> related;
 };
 
 enum class symbol_kind { code_label, data_label, equate, predefined };
@@ -47,6 +58,25 @@ struct found_symbol {
     symbol_kind kind = symbol_kind::code_label;
     place defined;
     byte_span span; // the label on its line
+    // A local label (1$) names a label of one stretch; the ordinary label
+    // whose line began that stretch, if any, is its parent.
+    bool local = false;
+    std::uint32_t stretch = 0;
+    std::int64_t parent = -1; // index into symbols
+    bool expanded = false;    // defined by a line of a macro's expansion
+};
+
+// A macro: its name as defined, and the name on its MACRO line.
+struct found_macro {
+    std::string name;
+    place defined;
+    byte_span span;
+};
+
+struct macro_call {
+    place where;
+    byte_span span;          // the macro's name in the mnemonic field
+    std::uint32_t macro = 0; // index into macros
 };
 
 struct symbol_use {
@@ -65,6 +95,8 @@ struct found_line {
     std::string form;                       // the addressing form of an instruction, "" for none
     bool forced_long = false;               // a forward reference kept the longer form
     std::vector<std::uint32_t> forward_ref; // symbols used here before their definition
+    bool expanded = false;                  // a line of an expansion, at the place of its call
+    std::uint32_t stretch = 0;              // the stretch its local labels belong to
 };
 
 struct program_results {
@@ -73,6 +105,8 @@ struct program_results {
     std::vector<std::string> run_messages; // errors about no line
     std::vector<found_symbol> symbols;
     std::vector<symbol_use> uses;
+    std::vector<found_macro> macros;
+    std::vector<macro_call> calls;
     std::vector<found_line> lines; // of the last pass that ran
     bool second_pass = false;      // pass 2 ran: the lines have their bytes
 };

@@ -382,8 +382,8 @@ TEST(LanguageServer, CompletesMnemonicsOptionWordsAndSymbols) {
     EXPECT_FALSE(has(mnemonics, "count"));
 
     json words = s.client.request("textDocument/completion", at(uri, 2, 17))["result"];
-    EXPECT_EQ(labels_of(words),
-              (std::vector<std::string>{"l", "nol", "c", "noc", "contc", "s", "cre"}));
+    EXPECT_EQ(labels_of(words), (std::vector<std::string>{"l", "nol", "c", "noc", "contc", "s",
+                                                          "cre", "long", "prec", "noprec"}));
 
     json symbols = s.client.request("textDocument/completion", at(uri, 3, 17))["result"];
     ASSERT_EQ(symbols.size(), 2u) << symbols.dump();
@@ -413,6 +413,204 @@ TEST(LanguageServer, AsmBHoversOnItsPredefinedNames) {
     EXPECT_EQ(hover["result"]["contents"]["value"],
               "**x** = $0080 (128)\n\nPredefined by the assembler.");
     EXPECT_EQ(s.client.request("textDocument/definition", at(uri, 0, 17))["result"], nullptr);
+}
+
+// A program of two files with a macro, local labels in two stretches of
+// its own and in the macro's body, and a name of 20 characters under OPT
+// LONG. From ORG $100: ldaa #3 86 03, deca 4A at $102, bne 1$ 26 FD; the
+// first call at $105: ldab $8000 F6 80 00, bitb #2 C5 02 at $108, beq 1$
+// back to $105 from $10C 27 F9; ldx #0 CE 00 00 at $10C, inx 08 at $10F;
+// the second call at $110 to $116; bra 1$ back to $10F from $119 20 F6.
+struct macro_program : session {
+    static constexpr const char *defs = "* poll MASK: wait for a bit of MASK at the status port\n"
+                                        "poll    macro\n"
+                                        "1$      ldab    status_port_register\n"
+                                        "        bitb    #\\1\n"
+                                        "        beq     1$\n"
+                                        "        endm\n"
+                                        "twice   macro\n"
+                                        "        poll    \\1\n"
+                                        "        poll    \\1\n"
+                                        "        endm\n"
+                                        "ready   equ     2\n";
+    static std::string main_text(const std::string &second_call) {
+        return "        opt     long\n"
+               "        include defs.inc\n"
+               "status_port_register equ $8000\n"
+               "        org     $100\n"
+               "start   ldaa    #3\n"
+               "1$      deca\n"
+               "        bne     1$\n"
+               "        poll    ready\n"
+               "next    ldx     #0\n"
+               "1$      inx\n" +
+               second_call +
+               "\n"
+               "        bra     1$\n";
+    }
+    macro_program() {
+        dir.write("defs.inc", defs);
+        client.initialize(json::object());
+        client.notify("textDocument/didOpen", opened(main_uri, main_text("        poll    1")));
+        main_diagnostics = diagnostics_for(client, main_uri);
+    }
+    json request(const std::string &method, const std::string &uri, int line, int character,
+                 bool declaration = false) {
+        json params = at(uri, line, character);
+        params["context"] = {{"includeDeclaration", declaration}};
+        return client.request(method, params)["result"];
+    }
+    json location(const std::string &uri, int line, int start, int end) const {
+        return {{"uri", uri}, {"range", range(line, start, end)}};
+    }
+    const std::string main_uri = uri("main.asm");
+    const std::string defs_uri = uri("defs.inc");
+    json main_diagnostics;
+};
+
+TEST(LanguageServer, FindsLocalLabelsOfTheirOwnStretchOnly) {
+    macro_program s;
+    EXPECT_EQ(s.main_diagnostics, json::array());
+    const std::string &main = s.main_uri;
+    EXPECT_EQ(s.request("textDocument/definition", main, 6, 17), s.location(main, 5, 0, 2));
+    EXPECT_EQ(s.request("textDocument/definition", main, 11, 16), s.location(main, 9, 0, 2));
+    EXPECT_EQ(s.request("textDocument/references", main, 5, 1, true),
+              json::array({s.location(main, 5, 0, 2), s.location(main, 6, 16, 18)}));
+    EXPECT_EQ(s.request("textDocument/references", main, 9, 0),
+              json::array({s.location(main, 11, 16, 18)}));
+    // The body's 1$, made again by each expansion, stands at the body line.
+    json body_label = s.request("textDocument/definition", s.defs_uri, 4, 17);
+    EXPECT_EQ(file_of(body_label["uri"]), file_of(s.defs_uri));
+    EXPECT_EQ(body_label["range"], range(2, 0, 2));
+    json body_uses = s.request("textDocument/references", s.defs_uri, 2, 0);
+    ASSERT_EQ(body_uses.size(), 1u) << body_uses.dump();
+    EXPECT_EQ(body_uses[0]["range"], range(4, 16, 18));
+    EXPECT_EQ(
+        s.client.request("textDocument/hover", at(main, 6, 17))["result"]["contents"]["value"],
+        "**1$** = $0102 (258)\n\nDefined in main.asm, line 6:\n\n```\n1$      deca\n```");
+
+    // Pass 1 fails, and its forward use still finds the label.
+    s.client.notify("textDocument/didChange", changed(main, 2,
+                                                      "        bra     1$\n"
+                                                      "1$      bogus\n"));
+    EXPECT_EQ(diagnostics_for(s.client, main),
+              json::array({diagnostic(1, 8, 13, 1, "Unrecognized Mnemonic")}));
+    EXPECT_EQ(s.request("textDocument/definition", main, 0, 17), s.location(main, 1, 0, 2));
+}
+
+TEST(LanguageServer, FindsMacrosAndLongNamesAcrossIncludedFiles) {
+    macro_program s;
+    json definition = s.request("textDocument/definition", s.main_uri, 10, 10);
+    EXPECT_EQ(file_of(definition["uri"]), file_of(s.defs_uri));
+    EXPECT_EQ(definition["range"], range(1, 0, 4));
+    json calls = s.request("textDocument/references", s.defs_uri, 1, 2, true);
+    ASSERT_EQ(calls.size(), 3u) << calls.dump();
+    EXPECT_EQ(calls[0]["range"], range(1, 0, 4));
+    EXPECT_EQ(calls[1], s.location(s.main_uri, 7, 8, 12));
+    EXPECT_EQ(calls[2], s.location(s.main_uri, 10, 8, 12));
+
+    // Used in the body, once for both expansions; defined in main.asm.
+    json long_name = s.request("textDocument/definition", s.defs_uri, 2, 35);
+    EXPECT_EQ(long_name, s.location(s.main_uri, 2, 0, 20));
+    json uses = s.request("textDocument/references", s.main_uri, 2, 19);
+    ASSERT_EQ(uses.size(), 1u) << uses.dump();
+    EXPECT_EQ(file_of(uses[0]["uri"]), file_of(s.defs_uri));
+    EXPECT_EQ(uses[0]["range"], range(2, 16, 36));
+
+    // An argument's name is used where the call writes it.
+    json argument = s.request("textDocument/definition", s.main_uri, 7, 18);
+    EXPECT_EQ(file_of(argument["uri"]), file_of(s.defs_uri));
+    EXPECT_EQ(argument["range"], range(10, 0, 5));
+    EXPECT_EQ(s.request("textDocument/references", s.defs_uri, 10, 0),
+              json::array({s.location(s.main_uri, 7, 16, 21)}));
+    EXPECT_EQ(s.client.request("textDocument/hover",
+                               at(s.defs_uri, 2, 20))["result"]["contents"]["value"],
+              "**status_port_register** = $8000 (32768)\n\nDefined in main.asm, line 3:\n\n```\n"
+              "status_port_register equ $8000\n```");
+}
+
+TEST(LanguageServer, HoversOnAMacroCallWithWhatItExpandsTo) {
+    macro_program s;
+    json hover = s.client.request("textDocument/hover", at(s.main_uri, 7, 9))["result"];
+    EXPECT_EQ(hover["contents"]["value"], "**poll**, macro defined in defs.inc, line 2\n\n"
+                                          "Expands to:\n\n```\n"
+                                          "0105  F6 80 00  1$      ldab    status_port_register\n"
+                                          "0108  C5 02             bitb    #ready\n"
+                                          "010A  27 F9             beq     1$\n"
+                                          "```");
+    EXPECT_EQ(hover["range"], range(7, 8, 12));
+    // The bytes after the calls: ldx #0 at $10C, bra 1$ at $117.
+    EXPECT_EQ(s.client.request("textDocument/hover",
+                               at(s.main_uri, 11, 9))["result"]["contents"]["value"],
+              "**bra**, relative addressing\n\nAddress $0117, bytes `20 F6`, 4 cycles\n");
+}
+
+TEST(LanguageServer, ListsMacrosAndNestsLocalLabelsUnderTheirStretchsLabel) {
+    macro_program s;
+    json found = s.client.request("textDocument/documentSymbol",
+                                  {{"textDocument", {{"uri", s.main_uri}}}})["result"];
+    auto entry = [](const std::string &name, const std::string &detail, int kind, int line,
+                    int length, int name_length) {
+        return json{{"name", name},
+                    {"detail", detail},
+                    {"kind", kind},
+                    {"range", range(line, 0, length)},
+                    {"selectionRange", range(line, 0, name_length)}};
+    };
+    json start = entry("start", "$0100", 12, 4, 18, 5);
+    start["children"] = json::array({entry("1$", "$0102", 12, 5, 12, 2)});
+    json next = entry("next", "$010C", 12, 8, 18, 4);
+    next["children"] = json::array({entry("1$", "$010F", 12, 9, 11, 2)});
+    EXPECT_EQ(found,
+              json::array({entry("status_port_register", "$8000", 14, 2, 30, 20), start, next}));
+    json macros = s.client.request("textDocument/documentSymbol",
+                                   {{"textDocument", {{"uri", s.defs_uri}}}})["result"];
+    EXPECT_EQ(macros, json::array({entry("poll", "macro", 12, 1, 13, 4),
+                                   entry("twice", "macro", 12, 6, 13, 5),
+                                   entry("ready", "$0002", 14, 10, 17, 5)}));
+}
+
+TEST(LanguageServer, CompletesMacroNamesAndTheLocalLabelsOfTheStretch) {
+    macro_program s;
+    json mnemonics = s.client.request("textDocument/completion", at(s.main_uri, 10, 9))["result"];
+    std::vector<json> macros;
+    for (const json &item : mnemonics)
+        if (item.value("detail", "") == "macro") macros.push_back(item);
+    EXPECT_EQ(macros, (std::vector<json>{{{"label", "poll"}, {"kind", 3}, {"detail", "macro"}},
+                                         {{"label", "twice"}, {"kind", 3}, {"detail", "macro"}}}));
+    std::vector<json> locals;
+    json symbols = s.client.request("textDocument/completion", at(s.main_uri, 11, 16))["result"];
+    for (const json &item : symbols)
+        if (item["label"] == "1$") locals.push_back(item);
+    EXPECT_EQ(locals, (std::vector<json>{{{"label", "1$"}, {"kind", 3}, {"detail", "$010F"}}}));
+    EXPECT_TRUE(has(labels_of(symbols), "status_port_register"));
+}
+
+// Each error of an expanded line stands at the call, with a note at the
+// body line of each expansion, outermost first, as the gnu form gives them.
+TEST(LanguageServer, ReportsErrorsInsideExpansionsAtTheCallWithTheBodyLines) {
+    macro_program s;
+    s.client.notify("textDocument/didChange",
+                    changed(s.main_uri, 2, macro_program::main_text("        twice   missing")));
+    auto in_expansion = [&](int line, int start, int end, const std::string &name) {
+        return json{{"location", s.location(s.defs_uri, line, start, end)},
+                    {"message", "in expansion of macro " + name}};
+    };
+    json expected = json::array();
+    for (int call_line : {7, 8}) {
+        json d = diagnostic(10, 16, 23, 1, "symbol Undefined on pass 2");
+        d["relatedInformation"] = json::array(
+            {in_expansion(call_line, 16, 18, "twice"), in_expansion(3, 16, 19, "poll")});
+        expected.push_back(d);
+    }
+    json found = diagnostics_for(s.client, s.main_uri);
+    for (json &d : found)
+        for (json &note : d["relatedInformation"])
+            note["location"]["uri"] = uri_of(file_of(note["location"]["uri"]));
+    for (json &d : expected)
+        for (json &note : d["relatedInformation"])
+            note["location"]["uri"] = uri_of(file_of(note["location"]["uri"]));
+    EXPECT_EQ(found, expected);
 }
 
 json error_of(const json &reply) {

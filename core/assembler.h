@@ -73,6 +73,14 @@ struct symbol_node {
     std::uint16_t value;
 };
 
+// The name of a node, without its zero padding.
+inline std::string_view name_of(const symbol_node &node) {
+    std::size_t length = 0;
+    while (length < label_size && node.name[length] != '\0')
+        ++length;
+    return {node.name, length};
+}
+
 // A place of the symbol index: the name's hash (0 marks a free place) and the
 // number of its node, so a probe reads a node only when the hash agrees.
 struct symbol_slot {
@@ -101,6 +109,45 @@ struct condition_frame {
     bool assembling = false; // the lines of its present branch are assembled
 };
 
+// A line of pass 2 that emitted bytes: where it stands, its address, and
+// its bytes, the count of emitted_bytes up to its first one.
+struct emitting_line {
+    std::uint32_t record = 0; // the file, as source_reader::records numbers them
+    std::uint32_t line = 0;   // in that file, from 1
+    std::uint16_t address = 0;
+    std::int16_t cycles = 0;
+    std::size_t first_byte = 0;
+};
+
+// Where a line of pass 2 stands, by its number over all files.
+struct line_place {
+    std::uint32_t record = 0;
+    std::uint32_t line = 0;
+};
+
+// A warning or a note of pass 2, for the map.
+struct kept_diagnostic {
+    bool in_file = false; // false: about the command line
+    std::uint32_t record = 0;
+    std::int64_t line = 0;
+    bool warning = true; // false: a note
+    std::string message;
+};
+
+// What the debugger file and the map tell of pass 2.
+struct line_records {
+    std::vector<std::uint8_t> emitted_bytes; // every byte, in order
+    std::vector<emitting_line> emitting;     // every line that emitted bytes
+    // By line number over all files; place 0 is the command line (d=). Kept
+    // for the map only, as are the diagnostics.
+    bool keep_places = false;
+    std::vector<line_place> places;
+    std::vector<kept_diagnostic> diagnostics;
+    // Of the line being assembled.
+    line_place current;
+    std::size_t line_first_byte = 0;
+};
+
 // The one record of a run. Each group names the files that write it; every
 // other file only reads it. Besides, driver.cpp starts each pass and each
 // line, so it sets to their starting values the fields that a pass or a line
@@ -122,7 +169,14 @@ struct assembler_state {
     bool gnu_form = false;            // diagnostics in the GNU form on standard error
     std::string held_diagnostics;     // diagnostics.cpp: GNU-form lines of pass 1
     source_reader source;             // the open files (source_reader.cpp)
-    std::string dependency_name;      // dep=FILE, empty for none (dependencies.cpp)
+
+    // The files option words name (output_files.cpp): each empty for none.
+    // object_named: o=FILE gave the object's name.
+    bool object_named = false;
+    std::string dependency_name;  // dep=FILE
+    std::string symbol_file_name; // sym=FILE
+    std::string noice_file_name;  // noi=FILE
+    std::string map_file_name;    // map=FILE
 
     // The current line and its fields (line_fields.cpp; source_reader.cpp
     // fills src_line, every operand reader moves scan_pos, OPT lowers the
@@ -211,6 +265,13 @@ struct assembler_state {
     std::vector<ref_block> ref_blocks;
     symbol_ref *ref_next = nullptr;
     symbol_ref *ref_end = nullptr;
+    // The symbols numbered below this one are the target's predefined names.
+    std::size_t predefined_symbols = 0;
+
+    // What pass 2 emitted, line by line, kept only for noi= and map=
+    // (line_records.cpp; emission.cpp adds each byte).
+    bool keep_lines = false;
+    line_records lines;
 };
 
 extern assembler_state state;
@@ -322,6 +383,11 @@ void add_reference(symbol_node *node);
 void forget_symbol_index();
 void print_symbols();
 void print_xref();
+// The numbers of the symbols in the order the tables print them.
+std::vector<std::uint32_t> symbols_by_name();
+// Each symbol's lines, by its number: its definition first, then its uses,
+// as the cross-reference shows them.
+std::vector<std::vector<std::uint32_t>> symbol_lines();
 void release_symbols();
 
 // Forward-reference file.
@@ -369,7 +435,9 @@ inline bool is_operator(char c) {
 }
 
 // Code emission and the object file.
-// Names the object file after the first source and creates it.
+// Names the object file after the first source, unless o=FILE named it.
+void name_object_file();
+// Creates the object file's temporary.
 void open_object_file();
 // Pass 2's part of emit_byte: the listing's copy and the pending record.
 void gather_byte(std::uint8_t value);
@@ -435,13 +503,39 @@ void run_conditional(std::uint16_t code);
 void end_file_conditions();
 
 // The option words about the program's files and symbols: i=DIR,
-// d=NAME[=VALUE], dep=FILE and noskip. False for any other word.
+// d=NAME[=VALUE] and noskip. False for any other word.
 bool apply_file_option(const char *word);
 
-// The dependency file of dep=FILE, written whole to a temporary once the
-// run has succeeded, and put in place with the object.
-void prepare_dependency_file();
-void commit_dependency_file();
+// The files that option words name besides the object, and the object's
+// own name from o=FILE (output_files.cpp). Their names are taken from the
+// option words before the run begins, so that a name shared with a source or
+// with another output stops it before anything is written; they are written
+// once the run has succeeded and put in place with the object, all or none.
+void take_output_names(int first_option, int argc, char **argv);
+// True for o=, sym=, noi=, map= and dep= words, already taken.
+bool is_output_option(const char *word);
+void check_output_names();
+void write_output_files();
+void commit_output_files();
+
+// The texts of those files, from the symbols and the lines pass 2 kept.
+std::string dependency_rules(); // dependencies.cpp
+std::string symbol_file_text(); // symbol_file.cpp
+std::string noice_file_text();  // noice_file.cpp
+std::string line_map_text();    // line_map.cpp
+
+// What pass 2 emitted, line by line, for noi= and map= (line_records.cpp).
+void start_line_record();
+void end_line_record();
+// A warning or note of pass 2; line is of the innermost open file.
+void keep_diagnostic(bool warning, const char *message, std::int64_t line);
+// The files that the records name, each once, in the order first opened:
+// the number of each record's file in that list, and the names.
+struct file_list {
+    std::vector<std::uint32_t> of_record;
+    std::vector<std::string> names;
+};
+file_list distinct_files();
 
 // Listing.
 void list_line();

@@ -38,7 +38,7 @@ void apply_option(const char *word) {
         state.xref_on = false;
     } else if (std::strcmp(word, "gnu") == 0) {
         // Taken before the run began.
-    } else if (word[0] != '\0' && !apply_file_option(word)) {
+    } else if (word[0] != '\0' && !is_output_option(word) && !apply_file_option(word)) {
         diag_unknown_option(word);
     }
 }
@@ -62,6 +62,7 @@ void init_pass1() {
     open_object_file();
     open_fwd_file();
     target_init();
+    state.predefined_symbols = state.symbols.size();
 }
 
 void init_pass2() {
@@ -76,6 +77,8 @@ void assemble_line() {
     ++state.global_line;
     state.show_address = false;
     state.hide_line = false;
+    const bool record_line = state.keep_lines && state.pass_number == 2;
+    if (record_line) start_line_record();
     state.line_skipped = skip_line();
     if (state.line_skipped) {
         note_skipped_line();
@@ -83,6 +86,7 @@ void assemble_line() {
         if (state.source.line_too_long) diag_warning("Line too long");
         if (split_line()) process_statement();
     }
+    if (record_line) end_line_record();
     if (state.pass_number == 2 && state.listing_on && !state.hide_line &&
         (state.list_skipped || !state.line_skipped))
         list_line();
@@ -154,9 +158,9 @@ void print_help() {
     listing.put(name);
     listing.put(" FILE... [- OPTION...]\n"
                 "Assembles the source files, in order, into an S-record object file named\n"
-                "after the first one (prog.asm gives prog.s19) and prints a listing on\n"
-                "standard output. The exit status is the number of errors (at most 254),\n"
-                "or 255 after a fatal stop.\n"
+                "after the first one (prog.asm gives prog.s19, unless o= names it) and\n"
+                "prints a listing on standard output. The exit status is the number of\n"
+                "errors (at most 254), or 255 after a fatal stop.\n"
                 "\n"
                 "Option words, after a lone '-' (case-sensitive):\n"
                 "  nol    no listing\n"
@@ -173,6 +177,15 @@ void print_help() {
                 "  dep=FILE\n"
                 "         write a make rule of the object's sources and included\n"
                 "         files to FILE when the run succeeds\n"
+                "  o=FILE name the object file FILE\n"
+                "  sym=FILE\n"
+                "         write the symbols to FILE as EQU lines that a source can include\n"
+                "  noi=FILE\n"
+                "         write the symbols and each line's address to FILE as NoICE\n"
+                "         debugger commands\n"
+                "  map=FILE\n"
+                "         write every line's address and bytes, the symbols and their\n"
+                "         uses, and the warnings to FILE as JSON\n"
                 "\n"
                 "  -h, --help     print this help and exit\n"
                 "  -V, --version  print the version and exit\n"
@@ -218,7 +231,8 @@ int run(int argc, char **argv) {
         listing.put(name);
         listing.put(" FILE1.ASM FILE2.ASM - nocre nol\n");
         listing.put("Valid options are:  nol  c  noc  s  nocre  gnu  noskip\n"
-                    "                    i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
+                    "                    i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+                    "                    o=FILE  sym=FILE  noi=FILE  map=FILE\n\n");
         return exit_usage;
     }
     if (answered_alone(argc, argv)) return 0;
@@ -227,6 +241,9 @@ int run(int argc, char **argv) {
     int first_option = option_index(argc, argv);
     state.source_count = first_option - 1;
     state.gnu_form = gnu_requested(first_option, argc, argv);
+    take_output_names(first_option, argc, argv);
+    name_object_file();
+    check_output_names();
     init_pass1();
 
     state.listing_on = true;
@@ -248,9 +265,8 @@ int run(int argc, char **argv) {
         // sources.
         if (state.error_count == 0) {
             write_end_record();
-            prepare_dependency_file();
-            commit_dependency_file();
-            commit_object_file();
+            write_output_files();
+            commit_output_files();
         }
         if (state.cycles_on) print_cycle_total();
         if (state.symtab_on) {

@@ -77,13 +77,17 @@ void write_record(char type, std::uint16_t address, const std::uint8_t *data, in
 
 } // namespace
 
+void name_object_file() {
+    if (!state.object_named) build_object_name();
+}
+
 void open_object_file() {
-    build_object_name();
     create_object_file();
 }
 
 void gather_byte(std::uint8_t value) {
     if (state.listing_on && state.list_count < 64) state.list_bytes[state.list_count++] = value;
+    if (state.keep_lines) state.lines.emitted_bytes.push_back(value);
     state.rec_bytes[state.rec_count++] = value;
     // A record never runs on past $FFFF: its bytes would load at $10000.
     if (state.rec_count == 32 || state.location == 0) flush_record();

@@ -120,7 +120,7 @@ enum class temporary_naming {
 // max_temporaries of them at once, one for each output name; until one is
 // renamed or removed, a stop by a signal removes it (set_up_process).
 // no_file on a failure, with errno set.
-constexpr int max_temporaries = 4;
+constexpr int max_temporaries = 5;
 file_handle create_temporary(const std::string &name, const char *prefix, temporary_naming naming);
 
 // Puts the (closed) temporary made for name in its place, replacing what is

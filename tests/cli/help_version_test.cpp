@@ -80,6 +80,15 @@ std::vector<std::string> assembler_help(const std::string &program) {
             "  dep=FILE",
             "         write a make rule of the object's sources and included",
             "         files to FILE when the run succeeds",
+            "  o=FILE name the object file FILE",
+            "  sym=FILE",
+            "         write the symbols to FILE as EQU lines that a source can include",
+            "  noi=FILE",
+            "         write the symbols and each line's address to FILE as NoICE",
+            "         debugger commands",
+            "  map=FILE",
+            "         write every line's address and bytes, the symbols and their",
+            "         uses, and the warnings to FILE as JSON",
             "  -h, --help     print this help and exit",
             "  -V, --version  print the version and exit",
             manual_line(program)};
@@ -101,6 +110,7 @@ const std::vector<std::string> unknown_word = {"",
                                                "Valid options are:",
                                                "      nol  c  noc  s  nocre  gnu  noskip",
                                                "      i=DIR  d=NAME[=VALUE]  dep=FILE",
+                                               "      o=FILE  sym=FILE  noi=FILE  map=FILE",
                                                "",
                                                ""};
 
@@ -198,7 +208,8 @@ TEST(Usage, NamesGnuAmongTheOptionWords) {
                          " [files] [- options]\nExample:  " + harness::program("asm-a") +
                          " FILE1.ASM FILE2.ASM - nocre nol\n"
                          "Valid options are:  nol  c  noc  s  nocre  gnu  noskip\n"
-                         "                    i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
+                         "                    i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+                         "                    o=FILE  sym=FILE  noi=FILE  map=FILE\n\n");
 }
 
 } // namespace

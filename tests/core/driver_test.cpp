@@ -22,7 +22,8 @@ const std::string one_nop_object = "S104000001FA\r\nS9030000FC\r\n";
 const std::string option_failure = "\nUnrecognized option on command line\n"
                                    "Valid options are:\n"
                                    "      nol  c  noc  s  nocre  gnu  noskip\n"
-                                   "      i=DIR  d=NAME[=VALUE]  dep=FILE\n\n\n";
+                                   "      i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+                                   "      o=FILE  sym=FILE  noi=FILE  map=FILE\n\n\n";
 
 std::string repeat(const std::string &s, int n) {
     std::string r;
@@ -41,7 +42,8 @@ TEST(CommandLine, UsageOptionsAndOptionWords) {
          .out = "Usage:  @PROG@ [files] [- options]\n"
                 "Example:  @PROG@ FILE1.ASM FILE2.ASM - nocre nol\n"
                 "Valid options are:  nol  c  noc  s  nocre  gnu  noskip\n"
-                "                    i=DIR  d=NAME[=VALUE]  dep=FILE\n\n",
+                "                    i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+                "                    o=FILE  sym=FILE  noi=FILE  map=FILE\n\n",
          .status = 1},
         {.name = "defaults: listing and cross-reference",
          .run = {.sources = {{"prog.asm", "start nop\n"}}},

@@ -83,11 +83,12 @@ function add_file(name, text, loaded = null) {
         existing.state = state;
         existing.loaded = loaded;
         show_file(existing);
-        return;
+        return existing;
     }
     const file = { name, state, loaded, on_command_line: true };
     files.push(file);
     show_file(file);
+    return file;
 }
 
 function remove_file(file) {
@@ -155,11 +156,16 @@ function set_target(target) {
     if (current) view.setState(current.state);
 }
 
+// An example replaces every file and the option words; the editor shows its
+// first source.
 function load_example(example) {
     files.length = 0;
     current = null;
     set_target(example.target);
     for (const [name, text] of example.files) add_file(name, text);
+    for (const [name, text] of example.includes) add_file(name, text).on_command_line = false;
+    element('options').value = example.options.join(' ');
+    show_file(files[0]);
     schedule_run();
 }
 
@@ -227,7 +233,10 @@ let pending = null;
 function schedule_run() {
     clearTimeout(pending);
     document.body.dataset.state = 'waiting';
-    pending = setTimeout(assemble, typing_pause_ms);
+    pending = setTimeout(() => {
+        pending = null;
+        assemble();
+    }, typing_pause_ms);
 }
 
 async function assemble() {
@@ -274,7 +283,8 @@ async function assemble() {
     mark_lines(entries);
     offer_downloads(outputs);
     document.body.dataset.run = String(serial);
-    if (!pending || serial === run_serial) document.body.dataset.state = 'idle';
+    // A change while this run went on has its own run still to come.
+    if (pending === null) document.body.dataset.state = 'idle';
 }
 
 async function load_programs() {

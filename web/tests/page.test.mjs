@@ -9,17 +9,19 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
+import { isDeepStrictEqual } from 'node:util';
 
 import puppeteer from 'puppeteer-core';
 
 import {
     assert_same_bytes,
     build_dir,
+    example_args,
     example_files,
+    example_paths,
     examples,
     run_native,
     site_dir,
-    source_dir,
 } from './support.mjs';
 
 const content_types = {
@@ -104,13 +106,28 @@ async function results_after(change) {
     });
 }
 
-// Each test starts from an empty page: no file, no option words.
+// Each test starts from an empty page: no file, no option words, and no run
+// of the emptying still to come, which could be taken for the test's own.
 async function start_afresh() {
     while (await page.$('#tabs .tab-close')) await page.click('#tabs .tab-close');
     for (const field of ['#options', '#image-options']) {
         await page.click(field, { clickCount: 3 });
         await page.keyboard.press('Backspace');
     }
+    await page.waitForFunction(() => document.body.dataset.state === 'idle');
+}
+
+// The page's files by name, each with whether it is named on the command
+// line, against those of an example: its sources are, its included files not.
+async function assert_files_like(example) {
+    const shown = await page.$$eval('#tabs .tab', (tabs) =>
+        tabs.map((tab) => [tab.dataset.file, tab.querySelector('input[type=checkbox]').checked]),
+    );
+    const expected = [
+        ...example.sources.map((source) => [path.basename(source), true]),
+        ...example.includes.map((file) => [path.basename(file), false]),
+    ];
+    assert.deepEqual(shown.sort(), expected.sort());
 }
 
 function assert_matches_native(shown, target, files) {
@@ -128,18 +145,32 @@ function assert_matches_native(shown, target, files) {
         assert_same_bytes(`download ${name}`, Uint8Array.from(shown.downloads[name]), bytes);
 }
 
-function example_paths(example) {
-    return example.sources.map((source) => path.join(source_dir, 'examples', source));
-}
-
+// Loaded files are all named on the command line at first; a visitor
+// unchecks those that are only included and types the option words.
 test('each example loaded through the file chooser gives the native listing and downloads', async (t) => {
     for (const example of examples) {
-        await t.test(example.sources.join(' '), async () => {
+        await t.test(example_args(example, []).join(' '), async () => {
             await start_afresh();
             await page.select('#target', example.target);
             const input = await page.$('#load');
-            const shown = await results_after(() => input.uploadFile(...example_paths(example)));
-            assert.deepEqual(shown.args, [...example.sources.map((source) => path.basename(source)), '-', 'gnu']);
+            let shown = await results_after(() => input.uploadFile(...example_paths(example)));
+            const included = example.includes.map((file) => path.basename(file));
+            if (included.length > 0)
+                shown = await results_after(() =>
+                    page.$$eval(
+                        '#tabs .tab',
+                        (tabs, names) => {
+                            for (const tab of tabs)
+                                if (names.includes(tab.dataset.file))
+                                    tab.querySelector('input[type=checkbox]').click();
+                        },
+                        included,
+                    ),
+                );
+            if (example.options.length > 0)
+                shown = await results_after(() => page.type('#options', example.options.join(' ')));
+            await assert_files_like(example);
+            assert.deepEqual(shown.args, example_args(example, ['gnu']));
             assert.ok(shown.downloads[example.object], `${example.object} offered`);
             assert.ok(shown.downloads[example.object.replace('.s19', '.bin')], 'its image offered');
             assert_matches_native(shown, example.target, example_files(example));
@@ -149,17 +180,22 @@ test('each example loaded through the file chooser gives the native listing and 
     }
 });
 
+// One entry after another, as a visitor picks them: each replaces the files
+// and the option words of the one before.
 test("the page's own examples are the shipped ones and assemble as they do", async () => {
-    const titles = await page.$$eval('#example option', (options) => options.map((option) => option.value));
-    assert.equal(titles.length, examples.length);
-    for (const value of titles) {
-        await start_afresh();
+    const values = await page.$$eval('#example option', (options) => options.map((option) => option.value));
+    assert.equal(values.length, examples.length);
+    const offered = new Set();
+    await start_afresh();
+    for (const value of values) {
         const shown = await results_after(() => page.select('#example', value));
-        const example = examples.find((candidate) =>
-            candidate.sources.every((source, i) => shown.args[i] === path.basename(source)),
-        );
+        const example = examples.find((candidate) => isDeepStrictEqual(shown.args, example_args(candidate, ['gnu'])));
         assert.ok(example, `menu entry ${value}: ${shown.args.join(' ')}`);
+        assert.ok(!offered.has(example), `menu entry ${value} repeats ${shown.args.join(' ')}`);
+        offered.add(example);
         assert.equal(await page.$eval('#target', (target) => target.value), example.target);
+        assert.equal(await page.$eval('#options', (field) => field.value), example.options.join(' '));
+        await assert_files_like(example);
         assert_matches_native(shown, example.target, example_files(example));
     }
 });

@@ -106,20 +106,37 @@ export async function assert_same_both_ways(what, prog, args, files) {
 }
 
 // The shipped examples as the page offers them: each program's target, its
-// sources in command-line order, and the name of the object it writes.
+// sources in command-line order, the files they include (in the folder but
+// not on the command line), the option words it needs, and the name of the
+// object it writes.
 export const examples = [
     { target: 'asm-a', sources: ['target_a/monitor.asm'], object: 'monitor.s19' },
     { target: 'asm-a', sources: ['target_a/tour.asm'], object: 'tour.s19' },
     { target: 'asm-a', sources: ['target_a/arith16.asm'], object: 'arith16.s19' },
     { target: 'asm-a', sources: ['target_a/romsum.asm', 'target_a/hexout.asm'], object: 'romsum.s19' },
+    { target: 'asm-a', sources: ['target_a/ticker.asm'], includes: ['target_a/acia.inc'], object: 'ticker.s19' },
+    {
+        target: 'asm-a',
+        sources: ['target_a/ticker_slow.asm'],
+        includes: ['target_a/ticker.asm', 'target_a/acia.inc'],
+        options: ['d=SLOW'],
+        object: 'ticker_slow.s19',
+    },
     { target: 'asm-b', sources: ['target_b/keypad.asm'], object: 'keypad.s19' },
-];
+].map((example) => ({ includes: [], options: [], ...example }));
+
+// An example's command line: its sources, the -, the given option words and
+// its own, in the order the page puts them.
+export function example_args(example, words) {
+    return [...example.sources.map((source) => path.basename(source)), '-', ...words, ...example.options];
+}
+
+// Every file an example's folder holds for its run, sources and included
+// files alike.
+export function example_paths(example) {
+    return [...example.sources, ...example.includes].map((file) => path.join(source_dir, 'examples', file));
+}
 
 export function example_files(example) {
-    return new Map(
-        example.sources.map((source) => [
-            path.basename(source),
-            fs.readFileSync(path.join(source_dir, 'examples', source)),
-        ]),
-    );
+    return new Map(example_paths(example).map((file) => [path.basename(file), fs.readFileSync(file)]));
 }

@@ -8,6 +8,7 @@ import { test } from 'node:test';
 
 import {
     assert_same_both_ways,
+    example_args,
     example_files,
     examples,
     load_wasm_program,
@@ -20,15 +21,39 @@ const programs = {
     'srec-bin': await load_wasm_program('srec-bin'),
 };
 
+// A file that an example only includes counts as compared: it is assembled
+// there.
 test('every shipped example is among those compared', () => {
-    const listed = examples.flatMap((example) => example.sources).sort();
+    const listed = [...new Set(examples.flatMap((example) => [...example.sources, ...example.includes]))].sort();
     const shipped = ['target_a', 'target_b']
         .flatMap((folder) =>
             fs.readdirSync(path.join(source_dir, 'examples', folder)).map((file) => `${folder}/${file}`),
         )
-        .filter((file) => file.endsWith('.asm'))
+        .filter((file) => file.endsWith('.asm') || file.endsWith('.inc'))
         .sort();
     assert.deepEqual(listed, shipped);
+});
+
+// The make rule of dep= names every file a run read, so an example that
+// lists too few included files, or one too many, fails here.
+test("each example's included files are those its run reads", async (t) => {
+    for (const example of examples) {
+        const args = example_args(example, ['nol', 'dep=rule.d']);
+        await t.test(`${example.target} ${args.join(' ')}`, async () => {
+            const files = example_files(example);
+            const run = await assert_same_both_ways(args.join(' '), programs[example.target], args, files);
+            assert.equal(run.status, 0);
+            const rule = Buffer.from(run.files.get('rule.d')).toString('latin1').split('\n')[0];
+            const [object, ...read] = rule.split(' ');
+            assert.equal(object, `${example.object}:`);
+            const sources = example.sources.map((source) => path.basename(source));
+            assert.deepEqual(read.slice(0, sources.length), sources);
+            assert.deepEqual(
+                read.slice(sources.length).sort(),
+                example.includes.map((file) => path.basename(file)).sort(),
+            );
+        });
+    }
 });
 
 // The listing in each of its forms, the tables, and diagnostics both ways.
@@ -37,7 +62,7 @@ const option_sets = [[], ['c', 's'], ['s', 'gnu'], ['nol', 'nocre'], ['noc', 'gn
 test('the examples assemble and convert to the same bytes', async (t) => {
     for (const example of examples) {
         for (const options of option_sets) {
-            const args = [...example.sources.map((source) => path.basename(source)), '-', ...options];
+            const args = example_args(example, options);
             await t.test(`${example.target} ${args.join(' ')}`, async () => {
                 const files = example_files(example);
                 const assembled = await assert_same_both_ways(args.join(' '), programs[example.target], args, files);

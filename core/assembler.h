@@ -110,7 +110,7 @@ struct condition_frame {
 };
 
 // A line of pass 2 that emitted bytes: where it stands, its address, and
-// its bytes, the count of emitted_bytes up to its first one.
+// its bytes, the count of bytes emitted before its first one.
 struct emitting_line {
     std::uint32_t record = 0; // the file, as source_reader::records numbers them
     std::uint32_t line = 0;   // in that file, from 1
@@ -136,8 +136,11 @@ struct kept_diagnostic {
 
 // What the debugger file and the map tell of pass 2.
 struct line_records {
-    std::vector<std::uint8_t> emitted_bytes; // every byte, in order
-    std::vector<emitting_line> emitting;     // every line that emitted bytes
+    bool wanted = false; // noi= or map= asks for them
+    // Every byte, in order, as the records were written; those of the
+    // record still pending follow them.
+    std::vector<std::uint8_t> emitted_bytes;
+    std::vector<emitting_line> emitting; // every line that emitted bytes
     // By line number over all files; place 0 is the command line (d=). Kept
     // for the map only, as are the diagnostics.
     bool keep_places = false;
@@ -269,7 +272,8 @@ struct assembler_state {
     std::size_t predefined_symbols = 0;
 
     // What pass 2 emitted, line by line, kept only for noi= and map=
-    // (line_records.cpp; emission.cpp adds each byte).
+    // (line_records.cpp; emission.cpp adds each record's bytes): keep_lines
+    // is set for pass 2 alone, so that each line asks one question.
     bool keep_lines = false;
     line_records lines;
 };
@@ -527,6 +531,10 @@ std::string line_map_text();    // line_map.cpp
 // What pass 2 emitted, line by line, for noi= and map= (line_records.cpp).
 void start_line_record();
 void end_line_record();
+// Each record's bytes as it is written: every byte of pass 2 goes through
+// one, so the bytes cost nothing more one by one. Never inlined, so that
+// emit_byte's path stays as short as in a run without noi= or map=.
+[[gnu::noinline]] void keep_emitted_bytes(const std::uint8_t *bytes, int count);
 // A warning or note of pass 2; line is of the innermost open file.
 void keep_diagnostic(bool warning, const char *message, std::int64_t line);
 // The files that the records name, each once, in the order first opened:

@@ -70,6 +70,7 @@ void init_pass2() {
     state.rec_count = 0;
     state.list_count = 0;
     rewind_fwd_file();
+    state.keep_lines = state.lines.wanted;
 }
 
 // One line of the innermost file.
@@ -77,8 +78,7 @@ void assemble_line() {
     ++state.global_line;
     state.show_address = false;
     state.hide_line = false;
-    const bool record_line = state.keep_lines && state.pass_number == 2;
-    if (record_line) start_line_record();
+    if (state.keep_lines) start_line_record();
     state.line_skipped = skip_line();
     if (state.line_skipped) {
         note_skipped_line();
@@ -86,7 +86,7 @@ void assemble_line() {
         if (state.source.line_too_long) diag_warning("Line too long");
         if (split_line()) process_statement();
     }
-    if (record_line) end_line_record();
+    if (state.keep_lines) end_line_record();
     if (state.pass_number == 2 && state.listing_on && !state.hide_line &&
         (state.list_skipped || !state.line_skipped))
         list_line();

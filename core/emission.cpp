@@ -87,7 +87,6 @@ void open_object_file() {
 
 void gather_byte(std::uint8_t value) {
     if (state.listing_on && state.list_count < 64) state.list_bytes[state.list_count++] = value;
-    if (state.keep_lines) state.lines.emitted_bytes.push_back(value);
     state.rec_bytes[state.rec_count++] = value;
     // A record never runs on past $FFFF: its bytes would load at $10000.
     if (state.rec_count == 32 || state.location == 0) flush_record();
@@ -99,6 +98,7 @@ void flush_record() {
         state.rec_count = 0;
         return;
     }
+    if (state.keep_lines) keep_emitted_bytes(state.rec_bytes, state.rec_count);
     write_record('1', state.rec_address, state.rec_bytes, state.rec_count);
     state.rec_address = state.location;
     state.rec_count = 0;

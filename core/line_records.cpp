@@ -6,18 +6,31 @@
 
 #include "assembler.h"
 
+void keep_emitted_bytes(const std::uint8_t *bytes, int count) {
+    state.lines.emitted_bytes.insert(state.lines.emitted_bytes.end(), bytes, bytes + count);
+}
+
+namespace {
+
+// Bytes emitted so far: those written in records, and the pending ones.
+std::size_t bytes_emitted() {
+    return state.lines.emitted_bytes.size() + static_cast<std::size_t>(state.rec_count);
+}
+
+} // namespace
+
 void start_line_record() {
     line_records &lines = state.lines;
     const open_source &source = current_source();
     lines.current = {static_cast<std::uint32_t>(source.record),
                      static_cast<std::uint32_t>(source.line)};
-    lines.line_first_byte = lines.emitted_bytes.size();
+    lines.line_first_byte = bytes_emitted();
     if (lines.keep_places) lines.places.push_back(lines.current);
 }
 
 void end_line_record() {
     line_records &lines = state.lines;
-    if (lines.emitted_bytes.size() == lines.line_first_byte) return;
+    if (bytes_emitted() == lines.line_first_byte) return;
     emitting_line &line = lines.emitting.emplace_back();
     line.record = lines.current.record;
     line.line = lines.current.line;

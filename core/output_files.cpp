@@ -109,7 +109,7 @@ void take_output_names(int first_option, int argc, char **argv) {
         for (const output_word &output : output_words)
             if (const char *name = named_by(word, output.prefix)) state.*output.name = name;
     }
-    state.keep_lines = !state.noice_file_name.empty() || !state.map_file_name.empty();
+    state.lines.wanted = !state.noice_file_name.empty() || !state.map_file_name.empty();
     state.lines.keep_places = !state.map_file_name.empty();
     // Line 0, before the first line of any file: the command line.
     if (state.lines.keep_places) state.lines.places.emplace_back();

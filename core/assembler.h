@@ -9,9 +9,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "diagnostics.h"
+#include "memory_host.h"
 #include "output.h"
 #include "source_reader.h"
 
@@ -64,22 +66,19 @@ void encode_instruction(std::int16_t opcode, std::int16_t op_class);
 
 constexpr std::size_t src_line_size = 512;
 constexpr std::size_t label_size = 16;
+// With "long", labels keep up to 63 characters.
+constexpr std::size_t long_label_size = 64;
 constexpr std::size_t mnemonic_size = 10;
 
-// One symbol. A label keeps at most 15 characters, so every name that can
-// be defined fits here, zero-padded, and names compare as two words.
+// One symbol. A label keeps at most 15 characters unless "long" is on, so
+// nearly every name fits here, zero-padded, and names compare as two words.
+// A longer name keeps its first 15 characters here and a 1 in the last
+// byte, which no shorter name has there; the rest of it is kept aside
+// (symbols.cpp).
 struct symbol_node {
     char name[label_size];
     std::uint16_t value;
 };
-
-// The name of a node, without its zero padding.
-inline std::string_view name_of(const symbol_node &node) {
-    std::size_t length = 0;
-    while (length < label_size && node.name[length] != '\0')
-        ++length;
-    return {node.name, length};
-}
 
 // A place of the symbol index: the name's hash (0 marks a free place) and the
 // number of its node, so a probe reads a node only when the hash agrees.
@@ -103,8 +102,8 @@ using ref_block = std::unique_ptr<symbol_ref[]>;
 
 // A conditional directive's frame, open until its ENDC.
 struct condition_frame {
-    std::size_t file_depth = 0; // the open files when it began: it belongs to the innermost
-    std::int64_t line = 0;      // its line in that file
+    std::size_t depth = 0; // scope_depth() when it began: it belongs to that file or expansion
+    std::int64_t line = 0; // its line in that file
     bool else_seen = false;
     bool assembling = false; // the lines of its present branch are assembled
 };
@@ -151,6 +150,30 @@ struct line_records {
     std::size_t line_first_byte = 0;
 };
 
+// One line of a macro's body as it was read, and where it stands, for the
+// notes of diagnostics inside an expansion.
+struct macro_line {
+    std::string text;
+    std::size_t record = 0; // the file's place in source_reader::records
+    std::int64_t line = 0;  // its line in that file
+};
+
+struct macro_definition {
+    std::string name; // as the definition wrote it
+    std::vector<macro_line> body;
+};
+
+// An expansion being assembled: the macro, its arguments and its number
+// (\@), the body line next to assemble, and what it hides of the scope it
+// was called from.
+struct macro_expansion {
+    std::size_t macro = 0; // its place in state.macros
+    std::vector<std::string> arguments;
+    std::uint32_t number = 0;
+    std::size_t next_line = 0;
+    std::size_t file_depth = 0; // the open files when it began: it stands above the innermost
+};
+
 // The one record of a run. Each group names the files that write it; every
 // other file only reads it. Besides, driver.cpp starts each pass and each
 // line, so it sets to their starting values the fields that a pass or a line
@@ -172,6 +195,9 @@ struct assembler_state {
     bool gnu_form = false;            // diagnostics in the GNU form on standard error
     std::string held_diagnostics;     // diagnostics.cpp: GNU-form lines of pass 1
     source_reader source;             // the open files (source_reader.cpp)
+    // The program this run is embedded in, nullptr for a command-line run
+    // (memory_host.h): every file that reports to it or asks it reads this.
+    memory_host *host = nullptr;
 
     // The files option words name (output_files.cpp): each empty for none.
     // object_named: o=FILE gave the object's name.
@@ -188,7 +214,7 @@ struct assembler_state {
     // characters; with room behind it for copies in pieces of 16 bytes.
     char src_line[src_line_size + 16] = {};
     std::size_t src_length = 0;                 // characters in src_line
-    char label_text[label_size] = {};           // label field, cut to 15 characters
+    char label_text[long_label_size] = {};      // label field, cut to 15 (or 63) characters
     char mnemonic_text[mnemonic_size] = {};     // mnemonic field, lower case
     const opcode_entry *mnemonic_row = nullptr; // its row, none if unknown or empty
     // The operand field and what follows it, with room behind it so that a
@@ -196,8 +222,38 @@ struct assembler_state {
     char operand_text[src_line_size + label_size] = {};
     std::size_t scan_pos = 0; // next character of operand_text to read
     bool end_seen = false;    // END ends the file being read
-    // Pass 1's cut of every line of the pass, by line number, for pass 2.
+    // Pass 1's cut of every line of the pass, by line_serial, for pass 2.
     std::vector<std::uint32_t> line_cuts;
+    // Every line assembled in this pass, expanded ones too, counted from 1:
+    // what a line's cut and its forward references are noted by, as an
+    // expansion's lines all list under the line number of its call.
+    std::int64_t line_serial = 0;
+    bool mnemonic_cut_short = false; // the mnemonic field held more than 9 characters
+
+    // Long names (symbols.cpp, directives.cpp): "long" on the command line,
+    // and whether labels keep 63 characters now (each pass starts from the
+    // command line's choice, then OPT LONG may turn it on).
+    bool long_on_command_line = false;
+    bool long_names = false;
+
+    // Local labels (local_labels.cpp): the stretch that 1$ ... 99999$ belong
+    // to now, the stretches begun in this pass, and the stretch of each
+    // included file or expansion's caller, which its end brings back.
+    std::uint32_t stretch = 0;
+    std::uint32_t stretch_count = 0;
+    std::vector<std::uint32_t> outer_stretches;
+
+    // Macros (macros.cpp): the definitions of pass 1, which pass 2 uses as
+    // they are; the definition being read; the expansions under way, the
+    // innermost last; the expansions of this pass and their lines.
+    std::vector<macro_definition> macros;
+    std::unordered_map<std::string, std::size_t> macro_index; // by lower-case name
+    bool defining_macro = false;
+    bool keeping_definition = false; // the lines being read are kept as a body
+    std::int64_t definition_line = 0;
+    std::vector<macro_expansion> expansions;
+    std::uint32_t expansion_count = 0;
+    std::int64_t expanded_lines = 0;
 
     // Conditional assembly (conditionals.cpp): the open conditionals, the
     // conditionals opened inside the branch being skipped, and the branch
@@ -221,6 +277,8 @@ struct assembler_state {
     bool hide_line = false;           // this line is not listed (PAGE)
     bool line_skipped = false;        // a condition skipped this line: listed with '-'
     bool list_skipped = true;         // "noskip" leaves skipped lines out of the listing
+    bool line_expanded = false;       // the line comes from a macro's body: listed with '+'
+    bool list_expansions = true;      // "noexp" lists a macro's call only
     int list_count = 0;               // bytes of this line kept for the listing
     std::uint8_t list_bytes[64] = {}; // the first 64 bytes of this line
     int page_number = 2;              // of the next page header
@@ -231,6 +289,19 @@ struct assembler_state {
     int listed_line_length = 0;
     bool symtab_on = false; // print the symbol table at the end
     bool xref_on = false;   // print the cross-reference at the end
+
+    // The addressing form the target chose for the current instruction, in
+    // words ("extended"), for the host; nullptr for a line without one.
+    const char *addressing_form = nullptr;
+    // A forward reference made the target keep a longer form than the value,
+    // known only in pass 2, would need.
+    bool forced_long_form = false;
+    // How operators rank (driver.cpp's option words, OPT; start_pass sets
+    // precedence_on to the command line's choice, so both passes read each
+    // line alike).
+    bool precedence_chosen = false; // "prec": C's ranks from the first line
+    bool precedence_on = false;     // C's ranks on this line, else left to right
+    bool precedence_warn = false;   // "precwarn": warn where the two readings differ
 
     // Cycle counts (line_fields.cpp, directives.cpp; target A adds its
     // addressing modes' cycles to line_cycles).
@@ -250,8 +321,11 @@ struct assembler_state {
 
     // The forward-reference file (forward_refs.cpp): written in pass 1,
     // read back in pass 2 one record ahead.
-    // Private to the run: nothing is left behind.
+    // Private to the run: nothing is left behind. A run with a host keeps
+    // the notes in fwd_memory instead of a file.
     sys::file_handle fwd_handle = sys::no_file;
+    std::string fwd_memory;
+    std::size_t fwd_memory_pos = 0;  // next unread byte of fwd_memory
     out_stream fwd_out;              // pass-1 records, buffered
     std::size_t fwd_in_pos = 0;      // next unread byte of fwd_in
     std::size_t fwd_in_len = 0;      // bytes of fwd_in filled
@@ -265,6 +339,8 @@ struct assembler_state {
     // the free part of the last block.
     std::vector<symbol_node> symbols;
     std::vector<symbol_slot> symbol_index;
+    // The characters from the 16th on of each name longer than 15, by node.
+    std::unordered_map<std::uint32_t, std::string> long_name_tails;
     std::vector<ref_block> ref_blocks;
     symbol_ref *ref_next = nullptr;
     symbol_ref *ref_end = nullptr;
@@ -282,8 +358,14 @@ extern assembler_state state;
 extern out_stream listing; // standard output
 
 // The run. program_name names the program in messages that belong to no
-// line.
-int assemble_main(int argc, char **argv, const char *program_name = "asm");
+// line. With a host the run reads its buffers and writes no file.
+int assemble_main(int argc, char **argv, const char *program_name = "asm",
+                  memory_host *host = nullptr);
+
+// The open files and expansions: each conditional belongs to one of them.
+inline std::size_t scope_depth() {
+    return state.source.open.size() + state.expansions.size();
+}
 
 // Line fields, dispatch and text helpers.
 // Cuts src_line into its fields and finds the mnemonic's row; 0 for a line
@@ -382,12 +464,15 @@ symbol_node *lookup_symbol(const char *text, std::size_t length);
 // The same without a diagnostic: nullptr when the name is not defined.
 symbol_node *find_symbol(const char *text, std::size_t length);
 void add_reference(symbol_node *node);
+// The name as defined, all of its characters.
+std::string symbol_name(const symbol_node &node);
 // The passes are over: no name is looked up any more, and the printed tables
 // need only the symbols and their lines.
 void forget_symbol_index();
 void print_symbols();
 void print_xref();
-// The numbers of the symbols in the order the tables print them.
+// The numbers of the symbols the tables print (local labels left out), in
+// their order.
 std::vector<std::uint32_t> symbols_by_name();
 // Each symbol's lines, by its number: its definition first, then its uses,
 // as the cross-reference shows them.
@@ -443,7 +528,8 @@ inline bool is_operator(char c) {
 void name_object_file();
 // Creates the object file's temporary.
 void open_object_file();
-// Pass 2's part of emit_byte: the listing's copy and the pending record.
+// Pass 2's part of emit_byte: the listing's copy, the pending record and the
+// host's copy.
 void gather_byte(std::uint8_t value);
 // Every byte a statement produces; pass 1 only counts them.
 inline void emit_byte(std::uint16_t value) {
@@ -488,6 +574,8 @@ enum directive_code : std::uint16_t {
     dir_ifndef = 20,
     dir_else = 21,
     dir_endc = 22,
+    dir_macro = 23,
+    dir_endm = 24,
 };
 void run_directive(std::uint16_t code);
 
@@ -505,6 +593,47 @@ bool skip_line();
 void run_conditional(std::uint16_t code);
 // The innermost file ends: each conditional it left open is an error.
 void end_file_conditions();
+
+// Local labels: 1$ to 99999$ name a label of the stretch they stand in. A
+// stretch begins at each named source, at each line that defines an
+// ordinary label, and at each included file and expansion, whose end brings
+// back the stretch it was opened from.
+// One to five digits and a '$', length characters at text.
+bool is_local_label(const char *text, std::size_t length);
+// The name the symbol table keeps the local label at text under: its digits
+// and '$', then the stretch in hexadecimal; at most 15 characters, zero
+// padded to 16 bytes. Gives its length.
+std::size_t local_symbol_key(const char *text, std::size_t length, char (&key)[label_size]);
+void start_named_source_stretch();
+void begin_stretch();
+void enter_stretch_scope();
+void leave_stretch_scope();
+
+// Macros: definitions, calls and the lines of their expansions.
+// A pass starts with no expansion and no definition open.
+void start_macros();
+// The line just read belongs to a definition: kept as a body line (pass 1)
+// until ENDM ends the definition.
+void take_definition_line();
+// MACRO and ENDM outside a definition.
+void run_macro_directive(std::uint16_t code);
+// The macro the mnemonic field names, or none.
+const macro_definition *find_macro(const char *name);
+// Starts the expansion of the macro with the line's operand as arguments.
+void expand_macro(const macro_definition &macro);
+// The next line of the innermost expansion into src_line, when one stands
+// above the innermost file and has a line left.
+bool expansion_is_innermost();
+bool next_expanded_line();
+// The innermost expansion is over, or every one above the innermost file
+// is abandoned (END, an error that stops them).
+void end_expansion();
+void abandon_expansions();
+// The file being read ends: a definition it left open is an error.
+void end_file_macros();
+// With "gnu", the notes after a diagnostic of an expanded line: for each
+// expansion above the innermost file, outermost first, its body line.
+void put_expansion_notes(void (*put)(const std::string &line));
 
 // The option words about the program's files and symbols: i=DIR,
 // d=NAME[=VALUE] and noskip. False for any other word.

@@ -14,8 +14,7 @@ bool skipping() {
 
 // The innermost conditional of the file being read, if it has one.
 condition_frame *innermost_of_file() {
-    if (state.conditions.empty() || state.conditions.back().file_depth != state.source.open.size())
-        return nullptr;
+    if (state.conditions.empty() || state.conditions.back().depth != scope_depth()) return nullptr;
     return &state.conditions.back();
 }
 
@@ -72,7 +71,7 @@ void open_condition(std::uint16_t code) {
         holds = state.branches_taken[state.next_branch++];
     }
     condition_frame frame;
-    frame.file_depth = state.source.open.size();
+    frame.depth = scope_depth();
     frame.line = current_source().line;
     frame.assembling = holds;
     state.conditions.push_back(frame);

@@ -54,6 +54,7 @@ void put_gnu_line_diagnostic(line_kind kind, const char *message, std::int64_t l
     const std::vector<open_source> &open = state.source.open;
     put_gnu_line(diagnostic_file_name() + ':' + std::to_string(line) + ": " + gnu_word(kind) +
                  ": " + message + '\n');
+    put_expansion_notes(put_gnu_line);
     for (std::size_t i = open.empty() ? 0 : open.size() - 1; i-- > 0;)
         put_gnu_line(record_of(open[i]).name + ':' + std::to_string(open[i].line) +
                      ": note: included from here\n");
@@ -105,11 +106,22 @@ void count(line_kind kind) {
         ++state.warning_count;
 }
 
+diagnostic_kind host_kind(line_kind kind) {
+    switch (kind) {
+    case line_kind::error: return diagnostic_kind::error;
+    case line_kind::warning: return diagnostic_kind::warning;
+    case line_kind::note: return diagnostic_kind::note;
+    }
+    return diagnostic_kind::note;
+}
+
 // line: of the innermost open file.
 void report_line(line_kind kind, const char *message, std::int64_t line) {
     if (state.lines.keep_places && state.pass_number == 2 && kind != line_kind::error)
         keep_diagnostic(kind == line_kind::warning, message, line);
-    if (state.gnu_form)
+    if (state.host != nullptr)
+        state.host->diagnostic(host_kind(kind), message, line);
+    else if (state.gnu_form)
         put_gnu_line_diagnostic(kind, message, line);
     else if (fixed_form_shows(kind))
         put_fixed_line_diagnostic(kind, message, line);
@@ -149,7 +161,9 @@ void diag_error_on_line(std::int64_t line, const char *message) {
 }
 
 void diag_unopened_source(const char *name) {
-    if (state.gnu_form) {
+    if (state.host != nullptr) {
+        state.host->run_diagnostic(diagnostic_kind::error, std::string("can't open ") + name);
+    } else if (state.gnu_form) {
         put_gnu_line(std::string(state.program_name) + ": error: can't open " + name + '\n');
     } else {
         listing.put("as: can't open ");
@@ -160,7 +174,9 @@ void diag_unopened_source(const char *name) {
 }
 
 void diag_option_error(const char *word, const char *message) {
-    if (state.gnu_form) {
+    if (state.host != nullptr) {
+        state.host->run_diagnostic(diagnostic_kind::error, std::string(word) + ": " + message);
+    } else if (state.gnu_form) {
         put_gnu_line(std::string(state.program_name) + ": error: " + word + ": " + message + '\n');
     } else {
         listing.put("as: ");
@@ -173,18 +189,24 @@ void diag_option_error(const char *word, const char *message) {
 }
 
 void diag_unknown_option(const char *word) {
-    if (state.gnu_form)
+    if (state.gnu_form || state.host != nullptr)
         diag_fatal((std::string("Unrecognized option on command line: ") + word).c_str());
     listing.put("\nUnrecognized option on command line\n");
     listing.put("Valid options are:\n");
-    diag_fatal("      nol  c  noc  s  nocre  gnu  noskip\n"
-               "      i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+    diag_fatal("      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
+               "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
                "      o=FILE  sym=FILE  noi=FILE  map=FILE\n\n");
 }
 
 // The system's description goes to the error stream only when a system call
 // failed (error_number not 0), so no stale error is ever shown.
 void report_fatal(const char *message, int error_number) {
+    if (state.host != nullptr) {
+        std::string text = message;
+        if (error_number != 0) text += std::string(": ") + std::strerror(error_number);
+        state.host->run_diagnostic(diagnostic_kind::error, text);
+        return;
+    }
     if (state.gnu_form) {
         write_held_diagnostics();
         std::string line = std::string(state.program_name) + ": fatal error: " + message;

@@ -1,6 +1,6 @@
 // The directives shared by both assemblers: data, space, origin, equates,
-// options, pages, END and INCLUDE; the conditional directives' rows, which
-// conditionals.cpp runs.
+// options, pages, END and INCLUDE; the rows of the conditional directives,
+// which conditionals.cpp runs, and of MACRO and ENDM, which macros.cpp runs.
 #include <cstring>
 #include <string>
 
@@ -17,16 +17,79 @@ void emit_repeated(std::uint16_t value, std::uint16_t count) {
         emit_byte(value);
 }
 
-// FCB and FDB: one item per expression, also when it fails, so both passes
-// count the same bytes; a blank ends the list and the rest is comment.
-void emit_list(bool words) {
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = to_lower(c);
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The character a backslash sequence stands for, scan_pos on the character
+// after the backslash and left behind the sequence; -1 for none.
+int take_escape() {
+    switch (take_char()) {
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case 't': return '\t';
+    case '0': return 0;
+    case '\\': return '\\';
+    case '"': return '"';
+    case 'x': {
+        const int high = hex_digit(scan_char());
+        if (high < 0) return -1;
+        ++state.scan_pos;
+        const int low = hex_digit(scan_char());
+        if (low < 0) return -1;
+        ++state.scan_pos;
+        return high * 16 + low;
+    }
+    default: return -1;
+    }
+}
+
+// An FCB item in double quotes: one byte per character, blanks and
+// semicolons included, with backslash escapes. Like an expression, it ends
+// at a comma or at what ends the operand field.
+bool emit_quoted() {
+    ++state.scan_pos;
+    for (;;) {
+        const char c = take_char();
+        if (c == '\0' || (c == '\\' && scan_char() == '\0')) {
+            diag_error("Missing closing quote");
+            return false;
+        }
+        if (c == '"') break;
+        int byte = static_cast<unsigned char>(c);
+        if (c == '\\' && (byte = take_escape()) < 0) {
+            diag_error("Unknown escape");
+            return false;
+        }
+        emit_byte(static_cast<std::uint16_t>(byte));
+    }
+    if (scan_char() == ',' || is_delimiter(scan_char())) return true;
+    diag_error("Improper character in expression");
+    return false;
+}
+
+// FDB and FCB: one item per expression, also when it fails, so both passes
+// count the same bytes; a blank ends the list and the rest is comment. FCB
+// also takes strings. Each has a loop of its own: one loop for both, with
+// the test for a string, made the loop over the lines measurably slower.
+void emit_word_list() {
     do {
         skip_scan_blanks();
-        const expression_result item = evaluate_expression();
-        if (words)
-            emit_word(item.value);
-        else
-            emit_byte(byte_operand(item));
+        emit_word(evaluate_expression().value);
+    } while (take_char() == ',');
+}
+
+void emit_byte_list() {
+    do {
+        skip_scan_blanks();
+        if (scan_char() == '"') {
+            if (!emit_quoted()) return;
+        } else {
+            emit_byte(byte_operand(evaluate_expression()));
+        }
     } while (take_char() == ',');
 }
 
@@ -83,6 +146,12 @@ void set_options() {
             state.symtab_on = true;
         } else if (word_matches(word, "cre")) {
             state.xref_on = true;
+        } else if (word_matches(word, "long")) {
+            state.long_names = true;
+        } else if (word_matches(word, "prec")) {
+            state.precedence_on = true;
+        } else if (word_matches(word, "noprec")) {
+            state.precedence_on = false;
         } else {
             diag_error("Unrecognized or missing OPT");
         }
@@ -152,7 +221,7 @@ void include_file() {
     std::string name;
     if (!include_name(name)) return;
     switch (open_included_source(name)) {
-    case include_outcome::opened: return;
+    case include_outcome::opened: enter_stretch_scope(); return;
     case include_outcome::not_found:
         diag_error(("Include file not found: " + name).c_str());
         return;
@@ -164,20 +233,21 @@ void include_file() {
 } // namespace
 
 constexpr opcode_entry directive_table[] = {
-    {"bsz", cls_directive, dir_zmb, 0},   {"else", cls_directive, dir_else, 0},
-    {"end", cls_directive, dir_end, 0},   {"endc", cls_directive, dir_endc, 0},
-    {"equ", cls_directive, dir_equ, 0},   {"fcb", cls_directive, dir_fcb, 0},
-    {"fcc", cls_directive, dir_fcc, 0},   {"fdb", cls_directive, dir_fdb, 0},
-    {"fill", cls_directive, dir_fill, 0}, {"ifdef", cls_directive, dir_ifdef, 0},
-    {"ifeq", cls_directive, dir_ifeq, 0}, {"ifge", cls_directive, dir_ifge, 0},
-    {"ifgt", cls_directive, dir_ifgt, 0}, {"ifle", cls_directive, dir_ifle, 0},
-    {"iflt", cls_directive, dir_iflt, 0}, {"ifndef", cls_directive, dir_ifndef, 0},
-    {"ifne", cls_directive, dir_ifne, 0}, {"include", cls_directive, dir_include, 0},
-    {"nam", cls_directive, dir_title, 0}, {"name", cls_directive, dir_title, 0},
-    {"opt", cls_directive, dir_opt, 0},   {"org", cls_directive, dir_org, 0},
-    {"pag", cls_directive, dir_page, 0},  {"page", cls_directive, dir_page, 0},
-    {"rmb", cls_directive, dir_rmb, 0},   {"spc", cls_directive, dir_title, 0},
-    {"ttl", cls_directive, dir_title, 0}, {"zmb", cls_directive, dir_zmb, 0},
+    {"bsz", cls_directive, dir_zmb, 0},         {"else", cls_directive, dir_else, 0},
+    {"end", cls_directive, dir_end, 0},         {"endc", cls_directive, dir_endc, 0},
+    {"endm", cls_directive, dir_endm, 0},       {"equ", cls_directive, dir_equ, 0},
+    {"fcb", cls_directive, dir_fcb, 0},         {"fcc", cls_directive, dir_fcc, 0},
+    {"fdb", cls_directive, dir_fdb, 0},         {"fill", cls_directive, dir_fill, 0},
+    {"ifdef", cls_directive, dir_ifdef, 0},     {"ifeq", cls_directive, dir_ifeq, 0},
+    {"ifge", cls_directive, dir_ifge, 0},       {"ifgt", cls_directive, dir_ifgt, 0},
+    {"ifle", cls_directive, dir_ifle, 0},       {"iflt", cls_directive, dir_iflt, 0},
+    {"ifndef", cls_directive, dir_ifndef, 0},   {"ifne", cls_directive, dir_ifne, 0},
+    {"include", cls_directive, dir_include, 0}, {"macro", cls_directive, dir_macro, 0},
+    {"nam", cls_directive, dir_title, 0},       {"name", cls_directive, dir_title, 0},
+    {"opt", cls_directive, dir_opt, 0},         {"org", cls_directive, dir_org, 0},
+    {"pag", cls_directive, dir_page, 0},        {"page", cls_directive, dir_page, 0},
+    {"rmb", cls_directive, dir_rmb, 0},         {"spc", cls_directive, dir_title, 0},
+    {"ttl", cls_directive, dir_title, 0},       {"zmb", cls_directive, dir_zmb, 0},
 };
 static_assert(names_pack_once(directive_table), "each directive packs into one word, once");
 const std::size_t directive_count = sizeof directive_table / sizeof directive_table[0];
@@ -185,6 +255,10 @@ const std::size_t directive_count = sizeof directive_table / sizeof directive_ta
 void run_directive(std::uint16_t code) {
     if (code >= dir_ifeq && code <= dir_endc) {
         run_conditional(code);
+        return;
+    }
+    if (code == dir_macro || code == dir_endm) {
+        run_macro_directive(code);
         return;
     }
     if (code != dir_equ && state.label_text[0] != '\0')
@@ -198,8 +272,8 @@ void run_directive(std::uint16_t code) {
         flush_record();
         return;
     }
-    case dir_fcb: emit_list(false); return;
-    case dir_fdb: emit_list(true); return;
+    case dir_fcb: emit_byte_list(); return;
+    case dir_fdb: emit_word_list(); return;
     case dir_fcc: emit_string(); return;
     case dir_org: {
         const expression_result origin = evaluate_expression();

@@ -36,6 +36,14 @@ void apply_option(const char *word) {
         state.symtab_on = true;
     } else if (std::strcmp(word, "nocre") == 0) {
         state.xref_on = false;
+    } else if (std::strcmp(word, "long") == 0) {
+        state.long_on_command_line = true;
+    } else if (std::strcmp(word, "noexp") == 0) {
+        state.list_expansions = false;
+    } else if (std::strcmp(word, "prec") == 0) {
+        state.precedence_chosen = state.precedence_on = true;
+    } else if (std::strcmp(word, "precwarn") == 0) {
+        state.precedence_warn = true;
     } else if (std::strcmp(word, "gnu") == 0) {
         // Taken before the run began.
     } else if (word[0] != '\0' && !is_output_option(word) && !apply_file_option(word)) {
@@ -54,6 +62,7 @@ void start_pass() {
     state.cycle_note_mask = 0;
     state.entry_set = false;
     state.entry_point = 0;
+    state.precedence_on = state.precedence_chosen;
 }
 
 void init_pass1() {
@@ -73,22 +82,31 @@ void init_pass2() {
     state.keep_lines = state.lines.wanted;
 }
 
-// One line of the innermost file.
+// One line of the innermost file or expansion. An expansion's lines list
+// under the line number of its call.
 void assemble_line() {
-    ++state.global_line;
+    if (!state.line_expanded) ++state.global_line;
+    ++state.line_serial;
     state.show_address = false;
     state.hide_line = false;
+    state.addressing_form = nullptr;
+    state.forced_long_form = false;
     if (state.keep_lines) start_line_record();
-    state.line_skipped = skip_line();
-    if (state.line_skipped) {
+    state.line_skipped = !state.defining_macro && skip_line();
+    if (state.defining_macro) {
+        if (state.source.line_too_long) diag_warning("Line too long");
+        take_definition_line();
+    } else if (state.line_skipped) {
         note_skipped_line();
     } else {
         if (state.source.line_too_long) diag_warning("Line too long");
         if (split_line()) process_statement();
     }
     if (state.keep_lines) end_line_record();
+    if (state.host != nullptr) state.host->line_done();
     if (state.pass_number == 2 && state.listing_on && !state.hide_line &&
-        (state.list_skipped || !state.line_skipped))
+        (state.list_skipped || !state.line_skipped) &&
+        (state.list_expansions || !state.line_expanded))
         list_line();
     if (state.cycle_note_mask == 3) print_cycle_total();
     state.list_count = 0;
@@ -96,21 +114,44 @@ void assemble_line() {
     state.line_cycles = 0;
 }
 
+// The innermost file ends, or an included one of them: what it left open is
+// an error, and the stretch it was included from comes back.
+void end_file() {
+    end_file_conditions();
+    end_file_macros();
+    bool included = state.source.open.size() > 1;
+    close_source();
+    if (included) leave_stretch_scope();
+}
+
+// The next line of the innermost file or of an expansion above it; each
+// expansion that has no line left ends.
+bool read_next_line() {
+    while (expansion_is_innermost()) {
+        state.line_expanded = next_expanded_line();
+        if (state.line_expanded) return true;
+        end_expansion();
+    }
+    state.line_expanded = false;
+    return read_source_line();
+}
+
 // A named source and the files it includes, which an include line opens
-// above it. END in any of them ends the named source.
+// above it. END in any of them, or in an expansion, ends the named source.
 void assemble_named_source() {
+    start_named_source_stretch();
     for (;;) {
-        if (read_source_line()) {
+        if (read_next_line()) {
             assemble_line();
             if (!state.end_seen) continue;
-            while (state.source.open.size() > 1) {
-                end_file_conditions();
-                close_source();
+            for (;;) {
+                abandon_expansions();
+                if (state.source.open.size() == 1) break;
+                end_file();
             }
         }
-        end_file_conditions();
         bool named = state.source.open.size() == 1;
-        close_source();
+        end_file();
         if (named) break;
     }
     flush_record();
@@ -119,8 +160,12 @@ void assemble_named_source() {
 void run_pass(bool announce) {
     state.source_index = 0;
     state.global_line = 0;
+    state.line_serial = 0;
+    state.stretch_count = 0;
+    state.long_names = state.long_on_command_line;
     start_source_pass();
     start_conditions();
+    start_macros();
     for (int i = 1; i <= state.source_count; ++i) {
         state.source_index = i;
         const char *name = state.arg_list[i];
@@ -140,15 +185,19 @@ void run_pass(bool announce) {
 }
 
 // Releases what an earlier run in this process left, so runs never carry
-// anything over.
-void reset_state() {
+// anything over. A run with a host prints nothing: its listing is discarded.
+void reset_state(memory_host *host) {
     release_symbols();
     state.object.discard();
     if (state.fwd_handle != sys::no_file) sys::close_file(state.fwd_handle);
     close_all_sources();
     state.~assembler_state();
     new (&state) assembler_state();
-    listing.attach_standard(sys::standard_output());
+    state.host = host;
+    if (host != nullptr)
+        listing.attach(sys::no_file);
+    else
+        listing.attach_standard(sys::standard_output());
     start_diagnostics();
 }
 
@@ -170,6 +219,8 @@ void print_help() {
                 "  nocre  no cross-reference\n"
                 "  gnu    diagnostics on standard error as FILE:LINE: error: MESSAGE\n"
                 "  noskip leave the lines that conditions skip out of the listing\n"
+                "  noexp  list a macro's call without the lines of its expansion\n"
+                "  long   labels and symbols keep 63 characters, not 15\n"
                 "  i=DIR  look for included files in DIR too (after the including\n"
                 "         file's folder; several i= words are searched in order)\n"
                 "  d=NAME[=VALUE]\n"
@@ -177,6 +228,8 @@ void print_help() {
                 "  dep=FILE\n"
                 "         write a make rule of the object's sources and included\n"
                 "         files to FILE when the run succeeds\n"
+                "  prec   operators ranked as in C, not read strictly left to right\n"
+                "  precwarn  warn where ranking the operators would change a value\n"
                 "  o=FILE name the object file FILE\n"
                 "  sym=FILE\n"
                 "         write the symbols to FILE as EQU lines that a source can include\n"
@@ -189,6 +242,8 @@ void print_help() {
                 "\n"
                 "  -h, --help     print this help and exit\n"
                 "  -V, --version  print the version and exit\n"
+                "  --lsp          serve the Language Server Protocol to an editor on\n"
+                "                 standard input and output\n"
                 "\n"
                 "The manual: " MANUAL_PREFIX);
     listing.put(name);
@@ -226,12 +281,14 @@ int run(int argc, char **argv) {
         const char *name = argc > 0 && argv[0] != nullptr ? argv[0] : "asm";
         listing.put("Usage:  ");
         listing.put(name);
-        listing.put(" [files] [- options]\n");
+        listing.put(" [files] [- options]\n        ");
+        listing.put(name);
+        listing.put(" --lsp\n");
         listing.put("Example:  ");
         listing.put(name);
         listing.put(" FILE1.ASM FILE2.ASM - nocre nol\n");
-        listing.put("Valid options are:  nol  c  noc  s  nocre  gnu  noskip\n"
-                    "                    i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+        listing.put("Valid options are:  nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
+                    "                    noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
                     "                    o=FILE  sym=FILE  noi=FILE  map=FILE\n\n");
         return exit_usage;
     }
@@ -265,8 +322,11 @@ int run(int argc, char **argv) {
         // sources.
         if (state.error_count == 0) {
             write_end_record();
-            write_output_files();
-            commit_output_files();
+            // A run with a host writes no file.
+            if (state.host == nullptr) {
+                write_output_files();
+                commit_output_files();
+            }
         }
         if (state.cycles_on) print_cycle_total();
         if (state.symtab_on) {
@@ -290,8 +350,8 @@ int run(int argc, char **argv) {
 
 } // namespace
 
-int assemble_main(int argc, char **argv, const char *program_name) {
-    reset_state();
+int assemble_main(int argc, char **argv, const char *program_name, memory_host *host) {
+    reset_state(host);
     state.program_name = program_name;
     int status;
     try {

@@ -81,12 +81,15 @@ void name_object_file() {
     if (!state.object_named) build_object_name();
 }
 
+// A run with a host checks the object's name as any run does, but its
+// records go nowhere.
 void open_object_file() {
-    create_object_file();
+    if (state.host == nullptr) create_object_file();
 }
 
 void gather_byte(std::uint8_t value) {
     if (state.listing_on && state.list_count < 64) state.list_bytes[state.list_count++] = value;
+    if (state.host != nullptr) state.host->byte_emitted(value);
     state.rec_bytes[state.rec_count++] = value;
     // A record never runs on past $FFFF: its bytes would load at $10000.
     if (state.rec_count == 32 || state.location == 0) flush_record();

@@ -1,10 +1,11 @@
 // The forward-reference file: pass 1 notes every use of a symbol not yet
-// defined as (file number, line number); pass 2 reads the notes back in order
+// defined as (file number, line_serial); pass 2 reads the notes back in order
 // so the same lines take the same long forms.
 //
 // The file belongs to the run alone: runs in one folder never share it, and
 // no stop, however abrupt, leaves it behind.
 #include <cerrno>
+#include <cstring>
 
 #include "assembler.h"
 #include "system.h"
@@ -26,12 +27,23 @@ std::uint32_t u32_at(const unsigned char *bytes) {
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
+// The next bytes of the notes into fwd_in, as read_some gives them.
+std::ptrdiff_t read_notes() {
+    if (state.host == nullptr)
+        return sys::read_some(state.fwd_handle, state.fwd_in, sizeof state.fwd_in);
+    std::size_t n = state.fwd_memory.size() - state.fwd_memory_pos;
+    if (n > sizeof state.fwd_in) n = sizeof state.fwd_in;
+    std::memcpy(state.fwd_in, state.fwd_memory.data() + state.fwd_memory_pos, n);
+    state.fwd_memory_pos += n;
+    return static_cast<std::ptrdiff_t>(n);
+}
+
 // 1 with a value, 0 at the end of the file, -1 on a read error.
 int get_u32(std::uint32_t &v) {
     unsigned char bytes[4];
     for (unsigned char &b : bytes) {
         if (state.fwd_in_pos == state.fwd_in_len) {
-            std::ptrdiff_t n = sys::read_some(state.fwd_handle, state.fwd_in, sizeof state.fwd_in);
+            std::ptrdiff_t n = read_notes();
             if (n < 0) return -1;
             if (n == 0) return 0;
             state.fwd_in_pos = 0;
@@ -67,6 +79,10 @@ void load_record(const char *first_failure, const char *second_failure) {
 } // namespace
 
 void open_fwd_file() {
+    if (state.host != nullptr) {
+        state.fwd_out.attach_memory(&state.fwd_memory);
+        return;
+    }
     sys::file_handle file = sys::create_private_file();
     if (file == sys::no_file) diag_fatal("Can't create temp file", errno);
     state.fwd_handle = file;
@@ -77,7 +93,7 @@ void record_fwd_ref() {
     put_u32(static_cast<std::uint32_t>(state.source_index));
     if (state.fwd_out.failed())
         diag_fatal("Unable4 to write to forward ref file", state.fwd_out.error());
-    put_u32(static_cast<std::uint32_t>(state.global_line));
+    put_u32(static_cast<std::uint32_t>(state.line_serial));
     if (state.fwd_out.failed())
         diag_fatal("Unable5 to write to forward ref file", state.fwd_out.error());
 }
@@ -88,7 +104,10 @@ void rewind_fwd_file() {
     if (!state.fwd_out.flush())
         diag_fatal("Unable4 to write to forward ref file", state.fwd_out.error());
     state.fwd_out.attach(sys::no_file);
-    if (!sys::rewind_file(state.fwd_handle)) diag_fatal("Unable1 to read forward ref file", errno);
+    if (state.host != nullptr)
+        state.fwd_memory_pos = 0;
+    else if (!sys::rewind_file(state.fwd_handle))
+        diag_fatal("Unable1 to read forward ref file", errno);
     state.fwd_in_pos = state.fwd_in_len = 0;
     load_record("Unable2 to read forward ref file", "Unable3 to read forward ref file");
 }
@@ -96,7 +115,7 @@ void rewind_fwd_file() {
 // Records are matched per line: the first symbol terms of a noted line
 // each consume one, whichever symbol the note was written for.
 bool take_due_fwd_ref() {
-    if (static_cast<std::uint32_t>(state.global_line) != state.fwd_next_line ||
+    if (static_cast<std::uint32_t>(state.line_serial) != state.fwd_next_line ||
         static_cast<std::uint32_t>(state.source_index) != state.fwd_next_file)
         return false;
     load_record("Unable6 to read forward ref file", "Unable7 to read forward ref file");

@@ -101,13 +101,13 @@ void copy_operand(std::size_t from) {
 // Notes the cut of the line just read, when it is the next one to note.
 inline void note_cut(std::uint32_t cut) {
     if (state.pass_number == 1 &&
-        state.line_cuts.size() == static_cast<std::size_t>(state.global_line - 1))
+        state.line_cuts.size() == static_cast<std::size_t>(state.line_serial - 1))
         state.line_cuts.push_back(cut);
 }
 
 // Pass 2 takes the fields from pass 1's cut; false when there is none to take.
 bool take_cut(int &result) {
-    std::size_t line = static_cast<std::size_t>(state.global_line - 1);
+    std::size_t line = static_cast<std::size_t>(state.line_serial - 1);
     if (state.pass_number != 2 || line >= state.line_cuts.size()) return false;
     std::uint32_t cut = state.line_cuts[line];
     std::size_t operand = cut & cut_operand_mask, label = cut >> cut_label_shift & 0xF;
@@ -120,6 +120,7 @@ bool take_cut(int &result) {
         if (cut & diagnostic->bit) diagnostic->report(diagnostic->message);
     std::memcpy(state.label_text, state.src_line, label_size);
     state.label_text[label] = '\0';
+    state.mnemonic_cut_short = (cut & cut_mnemonic_too_long) != 0;
     std::uint32_t row = cut >> cut_row_shift & 0xFF;
     state.mnemonic_row = row != 0 ? row_of(row) : nullptr;
     // The row's name is the field in lower case.
@@ -146,7 +147,8 @@ int split_line() {
 
     std::uint32_t cut = rows_fit_a_cut() ? cut_usable | cut_statement : cut_statement;
     std::size_t pos = 0, n = 0;
-    while (!is_delimiter(line[pos]) && n < label_size - 1)
+    const std::size_t label_limit = state.long_names ? long_label_size - 1 : label_size - 1;
+    while (!is_delimiter(line[pos]) && n < label_limit)
         state.label_text[n++] = line[pos++];
     if (line[pos] == ':') ++pos;
     if (!is_delimiter(line[pos])) {
@@ -156,13 +158,18 @@ int split_line() {
     }
     if (n > 0 && state.label_text[n - 1] == ':') --n;
     state.label_text[n] = '\0';
-    cut |= static_cast<std::uint32_t>(n) << cut_label_shift;
+    // A cut holds the length of a label of at most 15 characters.
+    if (n < label_size)
+        cut |= static_cast<std::uint32_t>(n) << cut_label_shift;
+    else
+        cut &= ~cut_usable;
 
     pos = skip_line_blanks(pos);
     n = 0;
     while (!is_delimiter(line[pos]) && n < mnemonic_size - 1)
         state.mnemonic_text[n++] = to_lower(line[pos++]);
-    if (!is_delimiter(line[pos])) {
+    state.mnemonic_cut_short = !is_delimiter(line[pos]);
+    if (state.mnemonic_cut_short) {
         while (!is_delimiter(line[pos]))
             ++pos;
         report_field(mnemonic_too_long, cut);
@@ -211,14 +218,24 @@ void process_statement() {
     state.stmt_start = state.location;
     state.scan_pos = 0;
     const bool has_label = state.label_text[0] != '\0';
+    const opcode_entry *entry = state.mnemonic_row;
+    // A MACRO line's label names the macro, no symbol.
+    if (has_label && is_symbol_start(state.label_text[0]) &&
+        !(entry != nullptr && entry->op_class == cls_directive && entry->opcode == dir_macro))
+        begin_stretch();
     if (state.mnemonic_text[0] == '\0') {
         if (has_label) define_symbol(state.label_text, state.location);
         return;
     }
-    const opcode_entry *entry = state.mnemonic_row;
     if (entry == nullptr) {
         if (has_label) define_symbol(state.label_text, state.location);
-        diag_error("Unrecognized Mnemonic");
+        // A name cut to nine characters is no macro's: theirs fit.
+        const macro_definition *macro =
+            state.mnemonic_cut_short ? nullptr : find_macro(state.mnemonic_text);
+        if (macro != nullptr)
+            expand_macro(*macro);
+        else
+            diag_error("Unrecognized Mnemonic");
         return;
     }
     if (entry->op_class == cls_directive) {

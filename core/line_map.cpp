@@ -92,7 +92,7 @@ std::string line_map_text() {
         std::uint32_t node = program_symbols[i];
         const std::vector<std::uint32_t> &used = symbol_places[node];
         json entry;
-        entry["name"] = std::string(name_of(state.symbols[node]));
+        entry["name"] = symbol_name(state.symbols[node]);
         entry["value"] = state.symbols[node].value;
         put_place(entry, used.empty() ? 0 : used[0], files);
         json references = json::array();

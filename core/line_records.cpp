@@ -25,7 +25,9 @@ void start_line_record() {
     lines.current = {static_cast<std::uint32_t>(source.record),
                      static_cast<std::uint32_t>(source.line)};
     lines.line_first_byte = bytes_emitted();
-    if (lines.keep_places) lines.places.push_back(lines.current);
+    // An expansion's lines stand at the line of their call, which has its
+    // place already.
+    if (lines.keep_places && !state.line_expanded) lines.places.push_back(lines.current);
 }
 
 void end_line_record() {

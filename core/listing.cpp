@@ -1,5 +1,7 @@
 // The pass-2 listing: line number, address, up to six code bytes, the cycle
-// count and the source text, then continuation lines of six bytes each.
+// count and the source text, then continuation lines of six bytes each. A
+// '-' after the line number marks a line a condition skipped, a '+' a line
+// of a macro's expansion.
 #include <cstring>
 
 #include "assembler.h"
@@ -41,7 +43,7 @@ void list_line() {
     update_line_number();
     std::memcpy(start, state.listed_line_text, sizeof state.listed_line_text);
     char *p = start + state.listed_line_length;
-    *p++ = state.line_skipped ? '-' : ' ';
+    *p++ = state.line_skipped ? '-' : state.line_expanded ? '+' : ' ';
     if (state.list_count != 0 || state.show_address) {
         p = format_hex(p, state.stmt_start, 4);
     } else {

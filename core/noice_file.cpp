@@ -32,7 +32,7 @@ std::string noice_file_text() {
     std::string text;
     for (std::uint32_t node : symbols_by_name()) {
         const symbol_node &symbol = state.symbols[node];
-        std::string_view name = name_of(symbol);
+        std::string name = symbol_name(symbol);
         if (node < state.predefined_symbols || !noice_takes(name)) continue;
         text += "DEF ";
         text += name;

@@ -77,6 +77,7 @@ char *format_dec(char *p, std::int64_t value, int min_digits, int width) {
 
 void out_stream::attach(sys::file_handle file) {
     file_ = file;
+    memory_ = nullptr;
     standard_ = false;
     failed_ = false;
     error_ = 0;
@@ -88,12 +89,18 @@ void out_stream::attach_standard(sys::file_handle stream) {
     standard_ = true;
 }
 
+void out_stream::attach_memory(std::string *sink) {
+    attach(sys::no_file);
+    memory_ = sink;
+}
+
 void out_stream::note_failure() {
     if (!failed_) error_ = errno;
     failed_ = true;
 }
 
 bool out_stream::flush() {
+    if (memory_ != nullptr) memory_->append(buf_, len_);
     if (len_ > 0 && file_ != sys::no_file &&
         !(standard_ ? sys::write_text(file_, buf_, len_)
                     : sys::write_all(file_, buf_, len_, sys::empty_write::no_space)))
@@ -112,6 +119,7 @@ bool out_stream::close() {
 void out_stream::discard() {
     if (file_ != sys::no_file && !standard_) sys::close_file(file_);
     file_ = sys::no_file;
+    memory_ = nullptr;
     len_ = 0;
 }
 

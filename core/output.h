@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "system.h"
 
@@ -27,6 +28,8 @@ class out_stream {
     // A standard stream: text whose line feeds become the system's line end,
     // never closed here.
     void attach_standard(sys::file_handle stream);
+    // Memory: each flush appends the bytes to sink.
+    void attach_memory(std::string *sink);
     // Writes what is buffered; false if any write so far has failed.
     bool flush();
     // Flushes and closes; false if any write failed (also at this last flush).
@@ -62,6 +65,7 @@ class out_stream {
     void note_failure();
 
     sys::file_handle file_ = sys::no_file;
+    std::string *memory_ = nullptr;
     bool standard_ = false;
     bool failed_ = false;
     int error_ = 0;

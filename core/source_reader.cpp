@@ -5,6 +5,8 @@
 // pass 1 gave the labels.
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "assembler.h"
 #include "system.h"
@@ -17,13 +19,46 @@ namespace {
     diag_fatal("Source file changed during assembly");
 }
 
+// A file opened, or the host's text of that name, which takes the place of
+// any file of the name.
+struct opening {
+    sys::file_handle file = sys::no_file;
+    const std::string *text = nullptr;
+    bool found() const { return file != sys::no_file || text != nullptr; }
+};
+
+opening open_by_name(const std::string &name) {
+    opening o;
+    if (state.host != nullptr) o.text = state.host->source_text(name);
+    if (o.text == nullptr)
+        o.file = sys::open_for_reading(name.c_str(), sys::readable::regular_files);
+    return o;
+}
+
+void close_opening(const opening &o) {
+    if (o.file != sys::no_file) sys::close_file(o.file);
+}
+
+// A text of the host stands for a file that no disk holds, and stays as it
+// is while the run lasts: the same name gives the same identity in both
+// passes, and another name another one.
+bool identify_opening(const opening &o, const std::string &name, sys::file_identity &identity) {
+    if (o.text == nullptr) return sys::identify_open_file(o.file, identity);
+    identity = {};
+    identity.volume = ~std::uint64_t{0};
+    identity.index = std::hash<std::string>{}(name);
+    identity.size = o.text->size();
+    return true;
+}
+
 // Opens name and puts it on the stack. Pass 1 records it; pass 2 takes the
 // next record, which must be this file as pass 1 found it.
-bool push_source(const std::string &name, bool included, sys::file_handle file) {
+bool push_source(const std::string &name, bool included, const opening &file) {
     source_reader &r = state.source;
     sys::file_identity identity;
-    if (!sys::identify_open_file(file, identity)) {
-        sys::close_file(file);
+    const std::string &known_as = state.pass_number == 1 ? name : r.records[r.next_record].name;
+    if (!identify_opening(file, known_as, identity)) {
+        close_opening(file);
         return false;
     }
     std::size_t record;
@@ -36,29 +71,32 @@ bool push_source(const std::string &name, bool included, sys::file_handle file) 
     } else {
         record = r.next_record++;
         if (!sys::same_file_state(identity, r.records[record].identity)) {
-            sys::close_file(file);
+            close_opening(file);
             source_changed();
         }
     }
     std::size_t depth = r.open.size();
     if (r.readers.size() == depth) r.readers.emplace_back(new depth_reader);
     open_source &opened = r.open.emplace_back();
-    opened.file = file;
+    opened.file = file.file;
+    opened.text = file.text;
     opened.record = record;
     depth_reader &reader = *r.readers[depth];
     reader.bytes_read = sys::content_hash();
-    reader.lines.start(file, &reader.bytes_read);
+    if (file.text != nullptr)
+        reader.lines.start_text(*file.text, &reader.bytes_read);
+    else
+        reader.lines.start(file.file, &reader.bytes_read);
     r.line_too_long = false;
     return true;
 }
 
 // The open file of a record pass 2 takes next, as pass 1 named it.
-sys::file_handle reopen_next_record() {
+opening reopen_next_record() {
     source_reader &r = state.source;
     if (r.next_record == r.records.size()) source_changed();
-    sys::file_handle file =
-        sys::open_for_reading(r.records[r.next_record].name.c_str(), sys::readable::regular_files);
-    if (file == sys::no_file) source_changed();
+    opening file = open_by_name(r.records[r.next_record].name);
+    if (!file.found()) source_changed();
     return file;
 }
 
@@ -89,8 +127,8 @@ void start_source_pass() {
 
 bool open_named_source(const char *name) {
     if (state.pass_number == 2) return push_source(name, false, reopen_next_record());
-    sys::file_handle file = sys::open_for_reading(name, sys::readable::regular_files);
-    return file != sys::no_file && push_source(name, false, file);
+    opening file = open_by_name(name);
+    return file.found() && push_source(name, false, file);
 }
 
 include_outcome open_included_source(const std::string &name) {
@@ -101,11 +139,11 @@ include_outcome open_included_source(const std::string &name) {
         return include_outcome::opened;
     }
     for (const std::string &place : include_candidates(name)) {
-        sys::file_handle file = sys::open_for_reading(place.c_str(), sys::readable::regular_files);
-        if (file == sys::no_file) continue;
+        opening file = open_by_name(place);
+        if (!file.found()) continue;
         sys::file_identity identity;
-        if (sys::identify_open_file(file, identity) && is_open_above(identity)) {
-            sys::close_file(file);
+        if (identify_opening(file, place, identity) && is_open_above(identity)) {
+            close_opening(file);
             return include_outcome::loop;
         }
         return push_source(place, true, file) ? include_outcome::opened
@@ -133,8 +171,9 @@ void close_source() {
     if (!reader.lines.read_rest()) diag_fatal("Error reading source file", errno);
     source_record &noted = r.records[source.record];
     sys::file_identity closing;
-    bool identified = sys::identify_open_file(source.file, closing);
-    sys::close_file(source.file);
+    const opening file{source.file, source.text};
+    bool identified = identify_opening(file, noted.name, closing);
+    close_opening(file);
     std::uint64_t hash = reader.bytes_read.value(), size = reader.bytes_read.size();
     std::int64_t lines = source.line;
     r.open.pop_back();
@@ -151,7 +190,7 @@ void close_source() {
 
 void close_all_sources() {
     for (open_source &source : state.source.open)
-        sys::close_file(source.file);
+        close_opening({source.file, source.text});
     state.source.open.clear();
 }
 

@@ -26,8 +26,9 @@ struct source_record {
 // An open file of the stack.
 struct open_source {
     sys::file_handle file = sys::no_file;
-    std::size_t record = 0; // its place in source_reader::records
-    std::int64_t line = 0;  // lines read in this file
+    const std::string *text = nullptr; // the host's text in place of a file
+    std::size_t record = 0;            // its place in source_reader::records
+    std::int64_t line = 0;             // lines read in this file
 };
 
 // What reads the open file of one depth: kept from file to file for its

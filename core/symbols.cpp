@@ -1,7 +1,9 @@
 // The symbol table and the cross-reference. An open-addressing hash index
 // makes look-ups cost the same in every order of definition; the printed
 // tables are sorted byte-wise by name when they are printed.
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "assembler.h"
@@ -51,6 +53,23 @@ name_key key_of(const char *text, std::size_t length) {
     return key;
 }
 
+// A name of 16 to 63 characters: its first 15 characters and a 1, so that
+// it is equal to no shorter name; its hash mixes every character.
+name_key long_key_of(const char *text, std::size_t length) {
+    name_key key;
+    char first[label_size] = {};
+    std::memcpy(first, text, label_size - 1);
+    first[label_size - 1] = 1;
+    std::memcpy(key.word, first, label_size);
+    std::uint64_t h = 0xCBF29CE484222325u;
+    for (std::size_t i = 0; i < length; ++i)
+        h = (h ^ static_cast<unsigned char>(text[i])) * 0x100000001B3u;
+    h ^= h >> 32;
+    std::uint32_t folded = static_cast<std::uint32_t>(h);
+    key.hash = folded == 0 ? 1 : folded;
+    return key;
+}
+
 bool same_name(const symbol_node &node, const name_key &key) {
     std::uint64_t stored[2];
     std::memcpy(stored, node.name, label_size);
@@ -66,6 +85,32 @@ symbol_slot &find_place(const name_key &key) {
         if (slot.hash == 0 || (slot.hash == key.hash && same_name(state.symbols[slot.node], key)))
             return slot;
     }
+}
+
+// find_place for a name longer than 15 characters: the rest of it, tail,
+// decides among names whose first 15 agree.
+symbol_slot &find_long_place(const name_key &key, std::string_view tail) {
+    std::size_t mask = state.symbol_index.size() - 1;
+    for (std::size_t i = key.hash & mask;; i = (i + 1) & mask) {
+        symbol_slot &slot = state.symbol_index[i];
+        if (slot.hash == 0 || (slot.hash == key.hash && same_name(state.symbols[slot.node], key) &&
+                               state.long_name_tails[slot.node] == tail))
+            return slot;
+    }
+}
+
+bool is_long(std::size_t length) {
+    return length >= label_size;
+}
+
+// The place of a name that may be defined: one of 15 characters or fewer,
+// or with "long" on one of 63 or fewer; nullptr for any other.
+symbol_slot *place_of(const char *text, std::size_t length) {
+    if (state.symbol_index.empty() || length == 0) return nullptr;
+    if (!is_long(length)) return &find_place(key_of(text, length));
+    if (!state.long_names || length >= long_label_size) return nullptr;
+    return &find_long_place(long_key_of(text, length),
+                            std::string_view(text + label_size - 1, length - (label_size - 1)));
 }
 
 void grow_index() {
@@ -108,6 +153,24 @@ struct sorted_entry {
     std::uint32_t node;
 };
 
+// Names longer than 15 characters that agree in their first 15 are put in
+// the order of their whole names.
+void order_long_names(sorted_entry *order, std::size_t n) {
+    auto whole_name = [](const sorted_entry &entry) {
+        return symbol_name(state.symbols[entry.node]);
+    };
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        while (j < n && std::memcmp(order[j].name, order[i].name, label_size) == 0)
+            ++j;
+        if (j - i > 1 && order[i].name[label_size - 1] != 0)
+            std::sort(order + i, order + j, [&](const sorted_entry &a, const sorted_entry &b) {
+                return whole_name(a) < whole_name(b);
+            });
+        i = j;
+    }
+}
+
 // The symbols in the byte-wise order of their names (as many entries as
 // symbols): zero padding makes that the order of the padded names, which a
 // radix sort gives one byte place at a time, from the last to the first;
@@ -142,14 +205,35 @@ std::unique_ptr<sorted_entry[]> sorted_symbols() {
         }
         order.swap(spare);
     }
+    if (!state.long_name_tails.empty()) order_long_names(order.get(), n);
     return order;
 }
 
-// The name's zero padding ends it within its 16 bytes.
-void put_name_and_value(const sorted_entry &entry) {
-    listing.put_padded(entry.name, 16);
+// Local labels are kept under keys that begin with a digit, which no other
+// name does; the printed tables leave them out.
+bool is_printed(const sorted_entry &entry) {
+    return is_symbol_start(entry.name[0]);
+}
+
+// The name column: 16 wide, or as wide as the longest printed name and one
+// more when a name is longer than 15 characters.
+std::size_t name_column(const sorted_entry *order, std::size_t n) {
+    std::size_t longest = 0;
+    if (!state.long_name_tails.empty())
+        for (std::size_t i = 0; i < n; ++i)
+            if (is_printed(order[i]))
+                longest = std::max(longest, symbol_name(state.symbols[order[i].node]).size());
+    return longest < label_size ? label_size : longest + 1;
+}
+
+void put_name_and_value(const sorted_entry &entry, std::size_t column) {
+    const symbol_node &node = state.symbols[entry.node];
+    if (node.name[label_size - 1] == 0)
+        listing.put_padded(node.name, column);
+    else
+        listing.put_padded(symbol_name(node).c_str(), column);
     listing.put(' ');
-    listing.put_hex(state.symbols[entry.node].value, 4);
+    listing.put_hex(node.value, 4);
 }
 
 // What definitions and uses both see of a look-up: the node, or none and,
@@ -163,22 +247,33 @@ symbol_node *found(const symbol_slot *slot) {
 } // namespace
 
 int define_symbol(const char *name, std::uint16_t value) {
+    std::size_t length = std::strlen(name);
+    char local_key[label_size];
     if (!is_symbol_start(name[0])) {
-        diag_error("Illegal Symbol Name");
-        return 0;
+        if (!is_local_label(name, length)) {
+            diag_error("Illegal Symbol Name");
+            return 0;
+        }
+        length = local_symbol_key(name, length, local_key);
+        name = local_key;
     }
     // Growing first keeps the free place found below valid for a new node.
     if (2 * (state.symbols.size() + 1) > state.symbol_index.size()) grow_index();
-    // Labels and predefined names keep at most 15 characters; label_text has
-    // the 16 readable bytes, a copy gives them to any other name.
-    std::size_t length = std::strlen(name);
+    // Labels keep at most 15 characters unless "long" is on, and predefined
+    // names and local keys no more; label_text and a local key have the 16
+    // readable bytes, a copy gives them to any other name.
     char padded[label_size] = {};
-    if (name != state.label_text) {
+    if (name != state.label_text && name != local_key) {
         std::memcpy(padded, name, length);
         name = padded;
     }
-    name_key key = key_of(name, length);
-    symbol_slot &slot = find_place(key);
+    // Names longer than 15 reach here only from labels, with "long" on.
+    const bool long_name = is_long(length);
+    const std::string_view tail =
+        long_name ? std::string_view(name + label_size - 1, length - (label_size - 1))
+                  : std::string_view();
+    name_key key = long_name ? long_key_of(name, length) : key_of(name, length);
+    symbol_slot &slot = long_name ? find_long_place(key, tail) : find_place(key);
     if (symbol_node *node = found(&slot)) {
         if (state.pass_number == 2) {
             if (node->value == value) return 1;
@@ -193,30 +288,38 @@ int define_symbol(const char *name, std::uint16_t value) {
     symbol_node &node = state.symbols.emplace_back();
     std::memcpy(node.name, key.word, sizeof node.name);
     node.value = value;
+    if (long_name) state.long_name_tails[number] = std::string(tail);
     add_ref(number);
+    if (state.host != nullptr) state.host->symbol_defined(number);
     return 1;
 }
 
 symbol_node *lookup_symbol(const char *text, std::size_t length) {
-    // A name longer than any label can never have been defined.
-    if (state.symbol_index.empty() || length == 0 || length >= label_size) return found(nullptr);
-    return found(&find_place(key_of(text, length)));
+    return found(place_of(text, length));
 }
 
 symbol_node *find_symbol(const char *text, std::size_t length) {
-    if (state.symbol_index.empty() || length == 0 || length >= label_size) return nullptr;
-    symbol_slot &slot = find_place(key_of(text, length));
-    return slot.hash != 0 ? &state.symbols[slot.node] : nullptr;
+    symbol_slot *slot = place_of(text, length);
+    return slot != nullptr && slot->hash != 0 ? &state.symbols[slot->node] : nullptr;
 }
 
 void add_reference(symbol_node *node) {
     add_ref(static_cast<std::uint32_t>(node - state.symbols.data()));
 }
 
+std::string symbol_name(const symbol_node &node) {
+    if (node.name[label_size - 1] == 0) return node.name;
+    std::uint32_t number = static_cast<std::uint32_t>(&node - state.symbols.data());
+    return std::string(node.name, label_size - 1) + state.long_name_tails[number];
+}
+
 void print_symbols() {
     std::unique_ptr<sorted_entry[]> order = sorted_symbols();
-    for (std::size_t i = 0; i < state.symbols.size(); ++i) {
-        put_name_and_value(order[i]);
+    std::size_t n = state.symbols.size();
+    std::size_t column = name_column(order.get(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!is_printed(order[i])) continue;
+        put_name_and_value(order[i], column);
         listing.put('\n');
     }
 }
@@ -242,10 +345,17 @@ void print_xref() {
     }
     std::unique_ptr<std::uint32_t[]> lines(new std::uint32_t[total]); // every one is written
     for_each_ref([&](const symbol_ref &ref) { lines[first[ref.node]++] = ref.line; });
+    std::size_t column = name_column(order.get(), n);
+    // Continuation lines begin under the first line's numbers.
+    std::string continuation = '\n' + std::string(column + 7, ' ');
     std::size_t next = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const sorted_entry &entry = order[i];
-        put_name_and_value(entry);
+        if (!is_printed(entry)) {
+            next = first[entry.node];
+            continue;
+        }
+        put_name_and_value(entry, column);
         listing.put(" *");
         // Ten numbers on the first line, eleven on every continuation line.
         int counter = 1;
@@ -253,7 +363,7 @@ void print_xref() {
             if (counter <= 10) {
                 ++counter;
             } else {
-                listing.put("\n                       ");
+                listing.put(continuation.data(), continuation.size());
                 counter = 1;
             }
             listing.put_dec(lines[next], 4);
@@ -265,9 +375,9 @@ void print_xref() {
 
 std::vector<std::uint32_t> symbols_by_name() {
     std::unique_ptr<sorted_entry[]> order = sorted_symbols();
-    std::vector<std::uint32_t> nodes(state.symbols.size());
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-        nodes[i] = order[i].node;
+    std::vector<std::uint32_t> nodes;
+    for (std::size_t i = 0; i < state.symbols.size(); ++i)
+        if (is_printed(order[i])) nodes.push_back(order[i].node);
     return nodes;
 }
 
@@ -284,6 +394,7 @@ void forget_symbol_index() {
 void release_symbols() {
     std::vector<symbol_node>().swap(state.symbols);
     std::vector<symbol_slot>().swap(state.symbol_index);
+    std::unordered_map<std::uint32_t, std::string>().swap(state.long_name_tails);
     std::vector<ref_block>().swap(state.ref_blocks);
     state.ref_next = state.ref_end = nullptr;
 }

@@ -18,12 +18,30 @@ dos_text_reader::dos_text_reader(std::size_t kept_most)
 
 void dos_text_reader::start(file_handle file, content_hash *bytes_read) {
     file_ = file;
+    memory_ = nullptr;
+    memory_left_ = 0;
     bytes_read_ = bytes_read;
     pos_ = len_ = 0;
     next_cr_ = next_nul_ = next_sub_ = next_special_ = 0;
     at_end_ = false;
     text_ = {};
     cut_short_ = false;
+}
+
+void dos_text_reader::start_text(std::string_view text, content_hash *bytes_read) {
+    start(no_file, bytes_read);
+    memory_ = text.data();
+    memory_left_ = text.size();
+}
+
+// The next bytes of the file or the text into buf_, as read_some gives them.
+std::ptrdiff_t dos_text_reader::read_more() {
+    if (memory_ == nullptr) return read_some(file_, buf_.get(), buffer_size);
+    std::size_t part = memory_left_ < buffer_size ? memory_left_ : buffer_size;
+    std::memcpy(buf_.get(), memory_, part);
+    memory_ += part;
+    memory_left_ -= part;
+    return static_cast<std::ptrdiff_t>(part);
 }
 
 std::size_t dos_text_reader::find_in_buffer(char c, std::size_t from) const {
@@ -35,7 +53,7 @@ std::size_t dos_text_reader::find_in_buffer(char c, std::size_t from) const {
 // Refills the buffer once it is used up and finds its first CR, NUL and 0x1A,
 // each in one sweep; false on a read error.
 bool dos_text_reader::refill() {
-    std::ptrdiff_t n = read_some(file_, buf_.get(), buffer_size);
+    std::ptrdiff_t n = read_more();
     if (n < 0) {
         at_end_ = true;
         return false;
@@ -87,7 +105,7 @@ bool dos_text_reader::read_rest() {
     at_end_ = true;
     pos_ = len_ = 0;
     for (;;) {
-        std::ptrdiff_t n = read_some(file_, buf_.get(), buffer_size);
+        std::ptrdiff_t n = read_more();
         if (n < 0) return false;
         if (n == 0) return true;
         if (bytes_read_ != nullptr) bytes_read_->add(buf_.get(), static_cast<std::size_t>(n));

@@ -30,6 +30,9 @@ class dos_text_reader {
     // file stays the caller's to close. Every byte read from it, whatever
     // becomes of it, is added to bytes_read when one is given.
     void start(file_handle file, content_hash *bytes_read = nullptr);
+    // Reads text held in memory, which must stay until the reader is done
+    // with it, as it would read a file of those bytes.
+    void start_text(std::string_view text, content_hash *bytes_read = nullptr);
 
     enum class outcome {
         line,      // text() and cut_short() tell the line
@@ -50,6 +53,7 @@ class dos_text_reader {
     bool cut_short() const { return cut_short_; }
 
   private:
+    std::ptrdiff_t read_more();
     bool refill();
     std::size_t find_in_buffer(char c, std::size_t from) const;
     std::size_t next_special_byte(std::size_t from);
@@ -58,6 +62,9 @@ class dos_text_reader {
 
     std::size_t kept_most_;
     file_handle file_ = no_file;
+    // The text of start_text not yet taken into buf_; nullptr for a file.
+    const char *memory_ = nullptr;
+    std::size_t memory_left_ = 0;
     content_hash *bytes_read_ = nullptr;
     std::unique_ptr<char[]> buf_;
     std::size_t pos_ = 0; // next unread byte of buf_

@@ -93,8 +93,9 @@ bool rewind_file(file_handle file);
 // False when the system reports that written data may be lost.
 bool close_file(file_handle file);
 
-// The process's standard output and standard error, which the program never
-// closes.
+// The process's standard input, output and error, which the program never
+// closes; bytes read from standard input come as they were sent.
+file_handle standard_input();
 file_handle standard_output();
 file_handle standard_error();
 

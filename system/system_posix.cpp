@@ -180,6 +180,10 @@ bool close_file(file_handle file) {
     return close(static_cast<int>(file)) == 0;
 }
 
+file_handle standard_input() {
+    return STDIN_FILENO;
+}
+
 file_handle standard_output() {
     return STDOUT_FILENO;
 }

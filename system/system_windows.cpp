@@ -273,6 +273,10 @@ bool close_file(file_handle file) {
     return false;
 }
 
+file_handle standard_input() {
+    return file_of(GetStdHandle(STD_INPUT_HANDLE));
+}
+
 file_handle standard_output() {
     return file_of(GetStdHandle(STD_OUTPUT_HANDLE));
 }

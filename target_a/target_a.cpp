@@ -180,6 +180,7 @@ int choose_operand_mode() {
 }
 
 void encode_indexed(std::uint16_t opcode) {
+    state.addressing_form = "indexed";
     emit_byte(opcode);
     std::uint16_t offset = 0;
     if (scan_char() == ',' || names_index_register(state.operand_text)) {
@@ -198,6 +199,7 @@ void encode_indexed(std::uint16_t opcode) {
 void encode_general(std::uint16_t opcode, int mode) {
     switch (mode) {
     case mode_immediate:
+        state.addressing_form = "immediate";
         take_char();
         emit_byte(opcode);
         emit_byte(byte_operand(evaluate_expression()));
@@ -213,10 +215,13 @@ void encode_general(std::uint16_t opcode, int mode) {
                                 ? value >= 0 && value <= 255
                                 : address.form == operand_form::short_form;
         if (direct) {
+            state.addressing_form = "direct";
             emit_byte(opcode + form_direct);
             emit_byte(low_byte(address.value));
             state.line_cycles += 1;
         } else {
+            state.addressing_form = "extended";
+            state.forced_long_form = address.forward && value >= 0 && value <= 255;
             emit_byte(opcode + form_extended);
             emit_word(address.value);
             state.line_cycles += 2;
@@ -248,8 +253,14 @@ void encode_instruction(std::int16_t opcode, std::int16_t op_class) {
     const std::uint16_t op = static_cast<std::uint16_t>(opcode);
     // Inherent and relative forms have no choice of mode, nor its scan.
     switch (op_class) {
-    case cls_inherent: emit_byte(op); return;
-    case cls_relative: encode_branch(op); return;
+    case cls_inherent:
+        state.addressing_form = "inherent";
+        emit_byte(op);
+        return;
+    case cls_relative:
+        state.addressing_form = "relative";
+        encode_branch(op);
+        return;
     default: break;
     }
     int mode = choose_operand_mode();
@@ -270,12 +281,14 @@ void encode_instruction(std::int16_t opcode, std::int16_t op_class) {
             return;
         }
         const std::uint16_t address = evaluate_expression().value;
+        state.addressing_form = "extended";
         emit_byte(op + (form_extended - form_indexed));
         emit_word(address);
         return;
     }
     case cls_word_immediate:
         if (mode == mode_immediate) {
+            state.addressing_form = "immediate";
             emit_byte(op);
             take_char();
             emit_word(evaluate_expression().value);

@@ -127,6 +127,7 @@ std::uint16_t short_form(std::uint16_t opcode, std::uint16_t value) {
 }
 
 void encode_indirect(std::uint16_t opcode) {
+    state.addressing_form = "indirect";
     const char first = take_char();
     const std::uint16_t location = evaluate_expression(first == '[').value;
     if (scan_char() != ']' && first != ',') diag_warning("Missing ']'");
@@ -148,10 +149,14 @@ void encode_direct(std::uint16_t opcode) {
     // pass 2, or every later label would move.
     if (value >= 0x80 && value <= 0x83 && !address.forward) {
         if (std::uint16_t byte = short_form(opcode, value)) {
+            state.addressing_form = "short";
             emit_byte(byte);
             return;
         }
     }
+    state.addressing_form = "direct";
+    state.forced_long_form =
+        value >= 0x80 && value <= 0x83 && address.forward && short_form(opcode, value) != 0;
     emit_byte(opcode | form_direct);
     emit_byte(address_byte);
 }
@@ -159,6 +164,7 @@ void encode_direct(std::uint16_t opcode) {
 void encode_general(std::uint16_t opcode, int mode) {
     switch (mode) {
     case mode_immediate: {
+        state.addressing_form = "immediate";
         take_char();
         const std::uint16_t value = byte_operand(evaluate_expression());
         emit_byte(opcode | form_immediate);
@@ -191,6 +197,7 @@ std::uint16_t long_branch_offset(const char *range_message) {
 }
 
 void encode_short_branch(std::uint16_t opcode) {
+    state.addressing_form = "short relative";
     constexpr std::uint16_t self_1 = 0xFFFF;
     std::uint16_t offset = self_1;
     const expression_result target = evaluate_expression();
@@ -206,6 +213,7 @@ void expect_comma(void (*report)(const char *)) {
 }
 
 void encode_bit(std::uint16_t opcode, bool branches) {
+    state.addressing_form = branches ? "bit test and relative" : "bit direct";
     const std::int16_t bit = as_signed(evaluate_expression().value);
     if (bit < 0 || bit > 7) {
         diag_error("Bit Number must be 0-7");
@@ -220,6 +228,7 @@ void encode_bit(std::uint16_t opcode, bool branches) {
 }
 
 void encode_move_immediate(std::uint16_t opcode) {
+    state.addressing_form = "direct and immediate";
     const std::uint16_t address = byte_operand(evaluate_expression());
     expect_comma(diag_warning);
     const std::uint16_t value = byte_operand(evaluate_expression());
@@ -227,6 +236,7 @@ void encode_move_immediate(std::uint16_t opcode) {
 }
 
 void encode_load(std::uint16_t opcode, std::uint16_t location) {
+    state.addressing_form = "register and immediate";
     if (scan_char() == '#') take_char();
     emit_three_bytes(opcode, location, byte_operand(evaluate_expression()));
 }
@@ -246,7 +256,10 @@ void encode_instruction(std::int16_t opcode, std::int16_t op_class) {
     const std::uint16_t op = static_cast<std::uint16_t>(opcode);
     const int mode = choose_operand_mode();
     switch (op_class) {
-    case cls_inherent: emit_byte(op); return;
+    case cls_inherent:
+        state.addressing_form = "inherent";
+        emit_byte(op);
+        return;
     case cls_no_immediate:
         if (mode == mode_immediate) {
             diag_error("Immediate Addressing Illegal");
@@ -259,20 +272,26 @@ void encode_instruction(std::int16_t opcode, std::int16_t op_class) {
     case cls_bit_branch: encode_bit(op, true); return;
     case cls_bit_set_clear: encode_bit(op, false); return;
     case cls_accumulator:
+        state.addressing_form = "accumulator";
         emit_byte(op);
         emit_byte(location_a);
         return;
     case cls_accumulator_branch:
+        state.addressing_form = "accumulator and relative";
         emit_byte(op);
         emit_byte(location_a);
         emit_byte(low_byte(long_branch_offset("Branch out of range")));
         return;
-    case cls_clear_x: emit_three_bytes(op, location_x, 0); return;
-    case cls_clear_y: emit_three_bytes(op, location_y, 0); return;
+    case cls_clear_x:
+    case cls_clear_y:
+        state.addressing_form = "register";
+        emit_three_bytes(op, op_class == cls_clear_x ? location_x : location_y, 0);
+        return;
     case cls_load_x: encode_load(op, location_x); return;
     case cls_load_y: encode_load(op, location_y); return;
     case cls_move_immediate: encode_move_immediate(op); return;
     case cls_long_jump: {
+        state.addressing_form = "12-bit address";
         const std::uint16_t target = unsigned_operand(evaluate_expression(), 12);
         emit_byte(op | high_byte(target));
         emit_byte(low_byte(target));

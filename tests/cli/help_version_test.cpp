@@ -73,6 +73,8 @@ std::vector<std::string> assembler_help(const std::string &program) {
             "  nocre  no cross-reference",
             "  gnu    diagnostics on standard error as FILE:LINE: error: MESSAGE",
             "  noskip leave the lines that conditions skip out of the listing",
+            "  noexp  list a macro's call without the lines of its expansion",
+            "  long   labels and symbols keep 63 characters, not 15",
             "  i=DIR  look for included files in DIR too (after the including",
             "         file's folder; several i= words are searched in order)",
             "  d=NAME[=VALUE]",
@@ -80,6 +82,8 @@ std::vector<std::string> assembler_help(const std::string &program) {
             "  dep=FILE",
             "         write a make rule of the object's sources and included",
             "         files to FILE when the run succeeds",
+            "  prec   operators ranked as in C, not read strictly left to right",
+            "  precwarn  warn where ranking the operators would change a value",
             "  o=FILE name the object file FILE",
             "  sym=FILE",
             "         write the symbols to FILE as EQU lines that a source can include",
@@ -91,6 +95,8 @@ std::vector<std::string> assembler_help(const std::string &program) {
             "         uses, and the warnings to FILE as JSON",
             "  -h, --help     print this help and exit",
             "  -V, --version  print the version and exit",
+            "  --lsp          serve the Language Server Protocol to an editor on",
+            "                 standard input and output",
             manual_line(program)};
 }
 
@@ -105,14 +111,15 @@ const std::vector<std::string> converter_help = {
     "  -V, --version        print the version and exit",
     manual_line("srec-bin")};
 
-const std::vector<std::string> unknown_word = {"",
-                                               "Unrecognized option on command line",
-                                               "Valid options are:",
-                                               "      nol  c  noc  s  nocre  gnu  noskip",
-                                               "      i=DIR  d=NAME[=VALUE]  dep=FILE",
-                                               "      o=FILE  sym=FILE  noi=FILE  map=FILE",
-                                               "",
-                                               ""};
+const std::vector<std::string> unknown_word = {
+    "",
+    "Unrecognized option on command line",
+    "Valid options are:",
+    "      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn",
+    "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE",
+    "      o=FILE  sym=FILE  noi=FILE  map=FILE",
+    "",
+    ""};
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, CommandLine,
@@ -199,16 +206,18 @@ INSTANTIATE_TEST_SUITE_P(
                         .err = "asm-a: fatal error: Unrecognized option on command line: x\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// Without arguments the usage text stays as it was, with gnu among the words.
+// Without arguments the usage text names the option words, gnu among them,
+// and the language server.
 TEST(Usage, NamesGnuAmongTheOptionWords) {
     harness::scratch_dir dir;
     harness::run_result r = harness::run(harness::program("asm-a"), {}, dir.path());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "Usage:  " + harness::program("asm-a") +
-                         " [files] [- options]\nExample:  " + harness::program("asm-a") +
+    EXPECT_EQ(r.out, "Usage:  " + harness::program("asm-a") + " [files] [- options]\n        " +
+                         harness::program("asm-a") +
+                         " --lsp\nExample:  " + harness::program("asm-a") +
                          " FILE1.ASM FILE2.ASM - nocre nol\n"
-                         "Valid options are:  nol  c  noc  s  nocre  gnu  noskip\n"
-                         "                    i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+                         "Valid options are:  nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
+                         "                    noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
                          "                    o=FILE  sym=FILE  noi=FILE  map=FILE\n\n");
 }
 

@@ -21,8 +21,8 @@ const std::string nop_only = " nop\n";
 const std::string one_nop_object = "S104000001FA\r\nS9030000FC\r\n";
 const std::string option_failure = "\nUnrecognized option on command line\n"
                                    "Valid options are:\n"
-                                   "      nol  c  noc  s  nocre  gnu  noskip\n"
-                                   "      i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+                                   "      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
+                                   "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
                                    "      o=FILE  sym=FILE  noi=FILE  map=FILE\n\n\n";
 
 std::string repeat(const std::string &s, int n) {
@@ -40,9 +40,10 @@ TEST(CommandLine, UsageOptionsAndOptionWords) {
         {.name = "no argument",
          .run = {},
          .out = "Usage:  @PROG@ [files] [- options]\n"
+                "        @PROG@ --lsp\n"
                 "Example:  @PROG@ FILE1.ASM FILE2.ASM - nocre nol\n"
-                "Valid options are:  nol  c  noc  s  nocre  gnu  noskip\n"
-                "                    i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+                "Valid options are:  nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
+                "                    noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
                 "                    o=FILE  sym=FILE  noi=FILE  map=FILE\n\n",
          .status = 1},
         {.name = "defaults: listing and cross-reference",

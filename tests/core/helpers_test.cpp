@@ -129,10 +129,10 @@ TEST_F(Evaluation, ResultsHintsAndWhereScanningStops) {
         // The value up to the improper character stays.
         {.text = "$1_", .ok = false, .value = 1, .forward = false, .form = any, .end = 2},
         {.text = "--5", .ok = false, .value = 0, .forward = false, .form = any, .end = 1},
-        {.text = "5+(", .ok = false, .value = 0, .forward = false, .form = any, .end = 2},
+        {.text = "5+)", .ok = false, .value = 0, .forward = false, .form = any, .end = 2},
         // A failed term keeps what the terms before it asked for, so the
         // statement keeps its size.
-        {.text = "f+(", .ok = false, .value = 0, .forward = true, .form = long_form, .end = 2},
+        {.text = "f+)", .ok = false, .value = 0, .forward = true, .form = long_form, .end = 2},
         {.text = "f+g", .ok = true, .value = 0, .forward = true, .form = long_form, .end = 3},
         {.text = "<f+g", .ok = true, .value = 0, .forward = true, .form = short_form, .end = 4},
         {.text = ">5", .ok = true, .value = 5, .forward = false, .form = long_form, .end = 2},

@@ -5,6 +5,7 @@ add_suite(core_e2e
   ${CMAKE_CURRENT_LIST_DIR}/driver_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/symbols_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/expressions_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/precedence_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/line_fields_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bad_input_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/range_warnings_test.cpp)

@@ -246,8 +246,8 @@ TEST(ForwardReferences, TheRecordFileNeverStaysAndNeverTouchesFwdRefs) {
         {.name = "fatal stop",
          .run = {.sources = {{"p.asm", fwd}}, .options = {"bad"}},
          .out = "\nUnrecognized option on command line\nValid options are:\n"
-                "      nol  c  noc  s  nocre  gnu  noskip\n"
-                "      i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+                "      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
+                "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
                 "      o=FILE  sym=FILE  noi=FILE  map=FILE\n\n\n",
          .status = 255},
         {.name = "a file named Fwd_refs stays as it was",
@@ -257,8 +257,8 @@ TEST(ForwardReferences, TheRecordFileNeverStaysAndNeverTouchesFwdRefs) {
         {.name = "a file named Fwd_refs stays after a fatal stop",
          .run = {.sources = {{"p.asm", fwd}}, .options = {"NOL"}, .extra = {{"Fwd_refs", keep}}},
          .out = "\nUnrecognized option on command line\nValid options are:\n"
-                "      nol  c  noc  s  nocre  gnu  noskip\n"
-                "      i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+                "      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
+                "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
                 "      o=FILE  sym=FILE  noi=FILE  map=FILE\n\n\n",
          .status = 255},
     };

@@ -29,8 +29,8 @@ const std::string start_map =
 
 const std::string unknown_option_text = "\nUnrecognized option on command line\n"
                                         "Valid options are:\n"
-                                        "      nol  c  noc  s  nocre  gnu  noskip\n"
-                                        "      i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+                                        "      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
+                                        "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
                                         "      o=FILE  sym=FILE  noi=FILE  map=FILE\n\n\n";
 
 TEST(OutputNames, NamedByTheirWords) {

@@ -31,7 +31,9 @@ bool is_hex_pair(const std::string &text, std::size_t at) {
 } // namespace
 
 std::vector<listed_line> emitting_lines(const std::string &out) {
-    static const std::regex start(R"(^(\d{4,})[ -]([0-9a-f]{4}) [0-9a-f]{2})");
+    // After the number: a blank, '-' for a skipped line, '+' for a line of
+    // an expansion, which lists under its call's number.
+    static const std::regex start(R"(^(\d{4,})[ +-]([0-9a-f]{4}) [0-9a-f]{2})");
     static const std::regex continuation(R"(^ {9}( [0-9a-f]{2})+$)");
     std::vector<listed_line> found;
     for (const std::string &text : harness::lines(out)) {
@@ -171,6 +173,7 @@ std::vector<example> examples() {
          {shipped("target_a/ticker_slow.asm")},
          {shipped("target_a/ticker.asm"), shipped("target_a/acia.inc")},
          {"d=SLOW"}},
+        {"greeting", "asm-a", {shipped("target_a/greeting.asm")}, {}, {}},
         {"keypad", "asm-b", {shipped("target_b/keypad.asm")}, {}, {}},
     };
 }

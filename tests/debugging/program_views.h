@@ -13,7 +13,8 @@
 namespace views {
 
 // A listing line that shows an address and bytes (at most the 64 that a
-// listing shows), and its cycle field, 0 when empty.
+// listing shows), and its cycle field, 0 when empty. The lines of a macro's
+// expansion stand at the number of its call.
 struct listed_line {
     int number = 0; // counted over all files
     int address = 0;

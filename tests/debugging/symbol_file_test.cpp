@@ -19,17 +19,20 @@ using e2e::e2e_case;
 namespace {
 
 // The symbol file that a symbol table stands for: its rows in its order
-// (byte-wise, as std::map orders names), the predefined names left out.
+// (byte-wise, as std::map orders names), the predefined names left out,
+// after an OPT LONG line when a name is longer than 15 characters.
 std::string expected_symbol_file(const std::string &program,
                                  const std::map<std::string, int> &table) {
     std::string text;
+    bool long_names = false;
     for (const auto &[name, value] : table) {
         if (views::predefined(program, name)) continue;
-        char row[64];
+        char row[128];
         std::snprintf(row, sizeof row, "%s equ $%04X\n", name.c_str(), value);
         text += row;
+        long_names = long_names || name.size() > 15;
     }
-    return text;
+    return long_names ? " opt long\n" + text : text;
 }
 
 TEST(SymbolFile, ReadBackByTheAssemblerGivesTheTablesValues) {
@@ -53,7 +56,7 @@ TEST(SymbolFile, ReadBackByTheAssemblerGivesTheTablesValues) {
         bytes values;
         for (const std::string &line : harness::lines(symbols)) {
             std::smatch m;
-            if (line.empty()) continue;
+            if (line == " opt long") continue;
             ASSERT_TRUE(std::regex_match(line, m, row)) << line;
             source += " fdb " + m[1].str() + "\n";
             int value = std::stoi(m[2], nullptr, 16);
@@ -90,6 +93,18 @@ TEST(SymbolFile, Rows) {
                  .options = {"nol", "nocre", "sym=p.sym"}},
          .out = assembling("p.asm") + counts(0, 0),
          .files = {{"p.s19", "S9030000FC\r\n"}, {"p.sym", "Y2 equ $00FF\nx1 equ $0005\n"}}},
+        {.name = "a name longer than 15 characters puts opt long first",
+         .run = {.sources = {{"p.asm", " opt long\nshort nop\nsixteen_letters_ equ 7\n"}},
+                 .options = {"nol", "nocre", "sym=p.sym"}},
+         .out = assembling("p.asm") + counts(0, 0),
+         .files = {{"p.s19", nop_object},
+                   {"p.sym", " opt long\nshort equ $0000\nsixteen_letters_ equ $0007\n"}}},
+        {.name = "local labels are left out",
+         .run = {.sources = {{"p.asm", "start nop\n1$ nop\n bra 1$\n"}},
+                 .options = {"nol", "nocre", "sym=p.sym"}},
+         .out = assembling("p.asm") + counts(0, 0),
+         .files = {{"p.s19", run_of(0, {0x01, 0x01, 0x20, 0xfd}) + s9(0)},
+                   {"p.sym", "start equ $0000\n"}}},
         {.name = "a program without symbols gives an empty file",
          .run = {.sources = {{"p.asm", " nop\n"}}, .options = {"nol", "nocre", "sym=p.sym"}},
          .out = assembling("p.asm") + counts(0, 0),

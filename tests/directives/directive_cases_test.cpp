@@ -417,7 +417,7 @@ std::vector<e2e_case> end_cases() {
                 list(1, 0, {}, " end nosuch") + counts(1, 0),
          .status = 1},
         {.name = "EndCommentWithoutSemicolon",
-         .run = t({" end (go)"}),
+         .run = t({" end [go]"}),
          .out = stopped(error(F, 1, "Missing or unidentifiable operand ") +
                             warning(F, 1, "Comments following END should start with semicolon"),
                         1, 1),
@@ -480,6 +480,7 @@ std::vector<e2e_case> pass2_error_cases() {
 
 const std::string missing = "Missing or unidentifiable operand ";
 const std::string improper = "Improper character in expression";
+const std::string unbalanced = "Unbalanced parentheses";
 const std::string end_comment = "Comments following END should start with semicolon";
 
 std::vector<e2e_case> bad_input_cases() {
@@ -516,11 +517,12 @@ std::vector<e2e_case> bad_input_cases() {
         {.name = "MalformedOperands",
          .run = t({" rmb 1x", " org $1g", " zmb 3)", " fill 1,2)", " fcb 1x,2", " fdb 'a'b",
                    " opt ,", " end 5x"}),
-         .out = stopped(error(F, 1, improper) + error(F, 2, improper) + error(F, 3, improper) +
-                            error(F, 4, improper) + error(F, 5, improper) + error(F, 6, improper) +
-                            error(F, 7, opt_error) + error(F, 7, opt_error) +
-                            error(F, 8, improper) + warning(F, 8, end_comment),
-                        9, 1),
+         .out =
+             stopped(error(F, 1, improper) + error(F, 2, improper) + error(F, 3, unbalanced) +
+                         error(F, 4, unbalanced) + error(F, 5, improper) + error(F, 6, improper) +
+                         error(F, 7, opt_error) + error(F, 7, opt_error) + error(F, 8, improper) +
+                         warning(F, 8, end_comment),
+                     9, 1),
          .status = 9},
     };
 }

@@ -1,7 +1,7 @@
 // The shipped target A examples: they assemble without a message, the
-// monitor's object file and the arithmetic example's listing hold bytes worked
-// out by hand for chosen lines, every record is sound, and srec-bin makes the
-// same memory image.
+// monitor's object file, the arithmetic example's listing and the greeting's
+// object hold bytes worked out by hand, every record is sound, and srec-bin
+// makes the same memory image.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -216,6 +216,30 @@ TEST(Arith16Example, ObjectHoldsCodeTableAndVectorOnly) {
     want.push_back(0xfffe);
     want.push_back(0xffff);
     EXPECT_EQ(addresses, want);
+}
+
+// The greeting: every byte worked out by hand from the opcodes (lds # 8e,
+// ldx # ce, ldaa indexed a6, beq 27, ldab extended f6, bitb # c5, staa
+// extended b7, inx 08, bra 20) and the branch offsets (beq 2$ from $c00a to
+// $c017: 0d; waitbit's beq 1$ from $c011 to $c00a: f9; the loop's bra 1$
+// from $c017 to $c006: ef).
+TEST(GreetingExample, ObjectHoldsTheHandWorkedBytes) {
+    e2e::outcome a = assemble_example("greeting.asm", {"s"});
+    expect_clean_run(a, "greeting.asm");
+    const expect::bytes code = {0x8e, 0x00, 0xff, 0xce, 0xc0, 0x19, 0xa6, 0x00, 0x27, 0x0d, 0xf6,
+                                0x80, 0x00, 0xc5, 0x02, 0x27, 0xf9, 0xb7, 0x80, 0x01, 0x08, 0x20,
+                                0xef, 0x20, 0xfe, 'H',  'e',  'l',  'l',  'o',  0x0d, 0x0a, 0x00};
+    EXPECT_EQ(a.file("greeting.s19"),
+              expect::s1(0xc000, expect::bytes(code.begin(), code.begin() + 32)) +
+                  expect::s1(0xc020, {0x00}) + expect::s9(0xc000));
+    // The expansion under its call's line number; the tables' column widened
+    // for acia_control_register, 21 characters.
+    std::string expanded = expect::list(35, 0xc00f, {0x27, 0xf9}, "        beq     1$");
+    expanded[4] = '+';
+    for (const std::string &want : {expect::list(35, expect::no_address, {}, "        putc"),
+                                    expanded, std::string("acia_control_register  8000\n"),
+                                    std::string("start                  c000\n")})
+        EXPECT_NE(a.out.find(want), std::string::npos) << want;
 }
 
 } // namespace

@@ -18,17 +18,17 @@ int asm_a_main(int argc, char **argv) {
 }
 
 // The table's order is proven where it is defined.
-TEST(DirectiveTable, HoldsTheTwentyEightWords) {
+TEST(DirectiveTable, HoldsTheThirtyWords) {
     struct row {
         const char *name;
         int code;
     };
     const row expected[] = {
-        {"bsz", 6},   {"else", 21}, {"end", 11},  {"endc", 22},   {"equ", 5},   {"fcb", 1},
-        {"fcc", 3},   {"fdb", 2},   {"fill", 7},  {"ifdef", 19},  {"ifeq", 13}, {"ifge", 18},
-        {"ifgt", 17}, {"ifle", 16}, {"iflt", 15}, {"ifndef", 20}, {"ifne", 14}, {"include", 12},
-        {"nam", 9},   {"name", 9},  {"opt", 8},   {"org", 4},     {"pag", 10},  {"page", 10},
-        {"rmb", 0},   {"spc", 9},   {"ttl", 9},   {"zmb", 6},
+        {"bsz", 6},      {"else", 21},  {"end", 11},  {"endc", 22}, {"endm", 24},   {"equ", 5},
+        {"fcb", 1},      {"fcc", 3},    {"fdb", 2},   {"fill", 7},  {"ifdef", 19},  {"ifeq", 13},
+        {"ifge", 18},    {"ifgt", 17},  {"ifle", 16}, {"iflt", 15}, {"ifndef", 20}, {"ifne", 14},
+        {"include", 12}, {"macro", 23}, {"nam", 9},   {"name", 9},  {"opt", 8},     {"org", 4},
+        {"pag", 10},     {"page", 10},  {"rmb", 0},   {"spc", 9},   {"ttl", 9},     {"zmb", 6},
     };
     ASSERT_EQ(directive_count, sizeof expected / sizeof expected[0]);
     for (std::size_t i = 0; i < directive_count; ++i) {

@@ -2,6 +2,7 @@
 # shipped target A examples with srec-bin's images of them.
 add_suite(directive_tests
   ${CMAKE_CURRENT_LIST_DIR}/directive_cases_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/strings_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/in_process_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/example_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/two_sources_example_test.cpp)

@@ -9,6 +9,9 @@ start   ldaa    #10 ; a comment after the operand
         fcc     /a b;c/ comment behind the string
         fcc     xabcx
         fcc     /never closed
+        fcb     "a b;c\"d",0 after the string
+        fcb     "\x41\\" "comment"
+        fdb     (%101<<2)>>1 a group
         rts     all comment; even numbers 12
         nop;x
 here;a comment right after a label
@@ -24,5 +27,11 @@ tab     ldx     #tab
         ifeq    speed-3 comment
         else    all comment 12
         endc
+delay   macro   comment after macro
+        ldab    #\1
+5$      decb
+        bne     5$ back to the local label
+        endm    all comment
+        delay   10 a call reads like an unknown mnemonic
         end     start ; done
 * vim: ft=asm-a

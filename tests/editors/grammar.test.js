@@ -27,6 +27,7 @@ const kinds = {
   char: 'constant.character.',
   immediate: 'keyword.operator.immediate.',
   string: 'string.',
+  parameter: 'variable.parameter.',
 };
 
 async function registry() {

@@ -39,10 +39,10 @@ std::pair<words, words> table_mnemonics() {
 enum directive_kind { with_operand, without_operand, string_operand, file_operand };
 
 // The directive table's names of one kind: FCC takes a string, INCLUDE a file
-// name, the title and page directives, ELSE and ENDC (codes 9, 10, 21 and 22)
-// ignore their operand.
+// name, the title and page directives, ELSE, ENDC, MACRO and ENDM (codes 9,
+// 10 and 21 to 24) ignore their operand.
 words table_directives(directive_kind kind) {
-    const std::set<int> ignoring_operand = {9, 10, 21, 22};
+    const std::set<int> ignoring_operand = {9, 10, 21, 22, 23, 24};
     words out;
     for (std::size_t i = 0; i < directive_count; ++i) {
         const opcode_entry &row = directive_table[i];

@@ -19,7 +19,7 @@ endfunction
 " are both Constant.)
 let s:kinds = {'Comment': 'comment', 'Identifier': 'label', 'Statement': 'mnemonic',
       \ 'PreProc': 'directive', 'Number': 'number', 'Character': 'char',
-      \ 'Special': 'immediate', 'String': 'string'}
+      \ 'Special': 'immediate', 'String': 'string', 'Macro': 'parameter'}
 
 function s:kind_at(lnum, col) abort
   let item = synIDattr(synID(a:lnum, a:col, 1), 'name')

@@ -41,8 +41,8 @@ void expect_only_source_and_earlier_object(const harness::scratch_dir &dir, cons
 
 const std::string unknown_option_text = "\nUnrecognized option on command line\n"
                                         "Valid options are:\n"
-                                        "      nol  c  noc  s  nocre  gnu  noskip\n"
-                                        "      i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+                                        "      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
+                                        "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
                                         "      o=FILE  sym=FILE  noi=FILE  map=FILE\n\n\n";
 
 struct failing_run {

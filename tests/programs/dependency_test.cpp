@@ -78,8 +78,8 @@ TEST(DependencyFile, NoneAfterAFailedRun) {
                  .options = {"nol", "dep=p.d", "bogus"},
                  .earlier = {{"p.d", earlier}}},
          .out = "\nUnrecognized option on command line\nValid options are:\n"
-                "      nol  c  noc  s  nocre  gnu  noskip\n"
-                "      i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+                "      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
+                "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
                 "      o=FILE  sym=FILE  noi=FILE  map=FILE\n\n\n",
          .status = 255},
         {.name = "a folder in its place",

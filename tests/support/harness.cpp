@@ -225,7 +225,18 @@ process::process(const launch &how) {
         command += L" " + quoted(wide(a));
     HANDLE in = INVALID_HANDLE_VALUE, out = INVALID_HANDLE_VALUE, err = INVALID_HANDLE_VALUE;
     if (!how.no_streams) {
-        in = inheritable_file(how.in_path, false);
+        if (how.in_pipe) {
+            SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+            HANDLE writer = nullptr;
+            if (CreatePipe(&in, &writer, &inherit, 0)) {
+                SetHandleInformation(writer, HANDLE_FLAG_INHERIT, 0);
+                in_pipe_ = writer;
+            } else {
+                in = INVALID_HANDLE_VALUE;
+            }
+        } else {
+            in = inheritable_file(how.in_path, false);
+        }
         if (how.out_pipe) {
             SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
             HANDLE reader = nullptr;
@@ -288,7 +299,15 @@ process::process(const launch &how) {
     argv.push_back(nullptr);
     int in = -1, out = -1, err = -1;
     if (!how.no_streams) {
-        in = open(how.in_path.empty() ? "/dev/null" : how.in_path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (how.in_pipe) {
+            int pipe_fds[2];
+            if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+            in = pipe_fds[0];
+            in_pipe_ = pipe_fds[1];
+        } else {
+            in =
+                open(how.in_path.empty() ? "/dev/null" : how.in_path.c_str(), O_RDONLY | O_CLOEXEC);
+        }
         if (how.out_pipe) {
             int pipe_fds[2];
             if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -343,6 +362,7 @@ process::~process() {
 #endif
         wait();
     }
+    close_input();
 #ifdef _WIN32
     if (out_pipe_) CloseHandle(out_pipe_);
 #else
@@ -383,6 +403,40 @@ void process::close_output() {
 #else
     if (out_pipe_ >= 0) close(out_pipe_);
     out_pipe_ = -1;
+#endif
+}
+
+bool process::write_input(const std::string &bytes) {
+#ifdef _WIN32
+    for (std::size_t done = 0; done < bytes.size();) {
+        DWORD wrote = 0;
+        if (!in_pipe_ || !WriteFile(in_pipe_, bytes.data() + done,
+                                    static_cast<DWORD>(bytes.size() - done), &wrote, nullptr))
+            return false;
+        done += wrote;
+    }
+#else
+    // A program that has stopped reading makes the write fail, not the test
+    // die of SIGPIPE.
+    static const bool pipe_ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)pipe_ignored;
+    for (std::size_t done = 0; done < bytes.size();) {
+        ssize_t n = in_pipe_ >= 0 ? write(in_pipe_, bytes.data() + done, bytes.size() - done) : -1;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+#endif
+    return true;
+}
+
+void process::close_input() {
+#ifdef _WIN32
+    if (in_pipe_) CloseHandle(in_pipe_);
+    in_pipe_ = nullptr;
+#else
+    if (in_pipe_ >= 0) close(in_pipe_);
+    in_pipe_ = -1;
 #endif
 }
 

@@ -82,6 +82,7 @@ struct launch {
     std::string out_path = {};    // standard output, unless out_pipe
     std::string err_path = {};    // standard error
     bool out_pipe = false;        // standard output into a pipe the caller reads
+    bool in_pipe = false;         // standard input from a pipe the caller writes, in_path unused
     bool no_streams = false;      // all three closed, the paths unused
     bool default_signals = false; // POSIX: INT, TERM, HUP and PIPE as a shell leaves them
     long file_size_limit = 0;     // POSIX: RLIMIT_FSIZE, with SIGXFSZ ignored; 0 for none
@@ -108,6 +109,11 @@ class process {
     bool output_waiting() const;
     std::string read_output();
     void close_output();
+    // With in_pipe: bytes to the program's standard input (false when the
+    // program no longer reads it), and the pipe closed, so that the program
+    // reads the end of its input.
+    bool write_input(const std::string &bytes);
+    void close_input();
     // Waits for the end: the exit status, or 256 + the signal that ended it.
     int wait();
 
@@ -116,9 +122,11 @@ class process {
     void *process_ = nullptr;
     void *timer_ = nullptr;
     void *out_pipe_ = nullptr;
+    void *in_pipe_ = nullptr;
 #else
     int pid_ = -1;
     int out_pipe_ = -1;
+    int in_pipe_ = -1;
 #endif
     int status_ = -1;
     bool ended_ = false;

@@ -192,6 +192,25 @@ TEST(Encoding, FormsOfEachClass) {
         "X equ 5", harness::lines(expect::list(1, 5, {}, "X equ 5")).front());
 }
 
+// Parentheses and shifts in each addressing form: '#' and ",x" keep their
+// meaning around them, and the value, not the text, chooses direct or
+// extended.
+TEST(Encoding, GroupedOperands) {
+    check_program({
+        {.text = "ldaa #(1+2)", .code = "86 03", .cycles = 2},
+        {.text = "ldaa #'(", .code = "86 28", .cycles = 2},
+        {.text = "ldx #(1<<12)", .code = "CE 10 00", .cycles = 3},
+        {.text = "ldaa (2),x", .code = "A6 02", .cycles = 5},
+        {.text = "jmp (1+1)*2,x", .code = "6E 04", .cycles = 4},
+        {.text = "ldaa (1+1)*$40", .code = "96 80", .cycles = 3},
+        {.text = "ldaa (1+1)*$80", .code = "B6 01 00", .cycles = 4},
+        {.text = "ldaa <($1234)", .code = "96 34", .cycles = 3},
+        {.text = "staa >($12)", .code = "B7 00 12", .cycles = 5},
+        {.text = "ldaa $E0FF>>8", .code = "96 E0", .cycles = 3},
+        {.text = "bra (*)", .code = "20 FE", .cycles = 4},
+    });
+}
+
 // Cycle adjustments happen whatever the counting state; without counting the
 // field stays blank and no total line is printed.
 TEST(Encoding, CyclesOnlyShowWithCounting) {
@@ -334,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A branch whose operand cannot be read reports only the evaluator's error.
 TEST(Encoding, FailedBranchOperandReportsOnlyTheEvaluatorError) {
-    e2e::outcome r = e2e::run("asm-a", " org $1000\n bra (1)\n", {});
+    e2e::outcome r = e2e::run("asm-a", " org $1000\n bra [1]\n", {});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.diagnostics,
               std::vector<std::string>{"  p.asm,2:  Error -> Missing or unidentifiable operand "});

@@ -21,6 +21,7 @@ const char *const null_char = "Error -> NULL character constant not allowed";
 const char *const minus = "Error -> Minus signs on both sides of #";
 const char *const blank = "Error -> Whitespace not allowed in expression";
 const char *const improper = "Error -> Improper character in expression";
+const char *const unbalanced = "Error -> Unbalanced parentheses";
 
 struct shape_case {
     const char *name;
@@ -164,13 +165,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  .no_immediate = blank,
                                  .indexed_or_extended = blank,
                                  .word_immediate = blank},
-                      shape_case{.name = "Parentheses",
-                                 .operand = "(1)",
-                                 .general = missing,
-                                 .relative = missing,
-                                 .no_immediate = missing,
-                                 .indexed_or_extended = missing,
-                                 .word_immediate = missing},
+                      shape_case{.name = "UnclosedParenthesis",
+                                 .operand = "(1",
+                                 .general = unbalanced,
+                                 .relative = unbalanced,
+                                 .no_immediate = unbalanced,
+                                 .indexed_or_extended = unbalanced,
+                                 .word_immediate = unbalanced},
                       shape_case{.name = "LongImproper",
                                  .operand = long_sum(500, "1!"),
                                  .general = improper,
@@ -239,6 +240,9 @@ TEST(BadInput, RandomOperandsGiveOnlyKnownMessages) {
         "Error -> Missing comma in fill statement",
         "Error -> Unrecognized or missing OPT",
         "Error -> Entry point redefined",
+        "Error -> Unbalanced parentheses",
+        "Error -> Missing closing quote",
+        "Error -> Unknown escape",
         "Warning --- Indexed Addressing Assumed",
         "Warning --- Value Truncated",
         "Warning --- Value truncated",
@@ -252,7 +256,7 @@ TEST(BadInput, RandomOperandsGiveOnlyKnownMessages) {
     for (const char *d : {"bsz", "equ", "fcb", "fcc", "fdb", "fill", "nam", "name", "opt", "org",
                           "pag", "page", "rmb", "spc", "ttl", "zmb"})
         names.push_back(d);
-    const std::string alphabet = "0123456789abxX,,,###<>'-+*/%&|^$@ ;\t.:_!\x80\xff\"";
+    const std::string alphabet = "0123456789abxX,,,###<>'-+*/%&|^$@ ;\t.:_!\x80\xff\"()\\";
     std::uint32_t seed = 12345;
     auto next = [&seed](std::uint32_t n) {
         seed = seed * 1103515245u + 12345u;

@@ -182,6 +182,30 @@ const source_case forward_values[] = {
 };
 INSTANTIATE_TEST_SUITE_P(ForwardValues, ClassForm, ::testing::ValuesIn(forward_values));
 
+// Parentheses and shifts inside each form: the brackets, the leading ','
+// and '#' and the '<' prefix keep their meaning around them.
+const source_case grouped[] = {
+    {.source = " lda [(x)]\n", .bytes = "E0"},
+    {.source = " lda [<(y)]\n", .bytes = "F0"},
+    {.source = " lda ,(y)\n", .bytes = "F0"},
+    {.source = " lda (x)\n", .bytes = "AC"},
+    {.source = " sta ((y))\n", .bytes = "BD"},
+    {.source = " lda #(1<<3)\n", .bytes = "E8 08"},
+    {.source = " lda #')\n", .bytes = "E8 29"},
+    {.source = " jmp ($100>>4)\n", .bytes = "90 10"},
+    {.source = " brset (1+1),(x),*\n", .bytes = "CA 80 FD"},
+    {.source = " bset 1<<1,(x)\n", .bytes = "DA 80"},
+    {.source = " mvi ($10<<1),(3)\n", .bytes = "B0 20 03"},
+    {.source = " lda [(x]\n",
+     .bytes = nullptr,
+     .diags = {"1:  Error -> Unbalanced parentheses",
+               "1:  Error -> Operand must be X or Y register"}},
+    {.source = " lda [x)]\n",
+     .bytes = nullptr,
+     .diags = {"1:  Error -> Unbalanced parentheses", "1:  Warning --- Missing ']'"}},
+};
+INSTANTIATE_TEST_SUITE_P(Grouped, ClassForm, ::testing::ValuesIn(grouped));
+
 TEST(Predefined, ListedWithTheUserSymbols) {
     e2e::outcome a = e2e::run("asm-b", "start lda x\n sta [y]\n inc a\n jmp start\n", {"nol", "s"});
     EXPECT_EQ(a.status, 0);

@@ -4,6 +4,7 @@
 // option words it needs.
 import acia from '../../examples/target_a/acia.inc';
 import arith16 from '../../examples/target_a/arith16.asm';
+import greeting from '../../examples/target_a/greeting.asm';
 import hexout from '../../examples/target_a/hexout.asm';
 import monitor from '../../examples/target_a/monitor.asm';
 import romsum from '../../examples/target_a/romsum.asm';
@@ -40,5 +41,6 @@ export const examples = [
         ],
         options: ['d=SLOW'],
     },
+    { title: 'Macros, local labels and long names (target A)', target: 'asm-a', files: [['greeting.asm', greeting]] },
     { title: 'Keypad scanner (target B)', target: 'asm-b', files: [['keypad.asm', keypad]] },
 ].map((example) => ({ includes: [], options: [], ...example }));

@@ -122,6 +122,7 @@ export const examples = [
         options: ['d=SLOW'],
         object: 'ticker_slow.s19',
     },
+    { target: 'asm-a', sources: ['target_a/greeting.asm'], object: 'greeting.s19' },
     { target: 'asm-b', sources: ['target_b/keypad.asm'], object: 'keypad.s19' },
 ].map((example) => ({ includes: [], options: [], ...example }));
 

@@ -30,9 +30,10 @@ function crossasm#syntax() abort
   syntax keyword crossasmDirective contained nextgroup=crossasmOperand skipwhite
         \ bsz end equ fcb fdb fill ifdef ifeq ifge ifgt ifle iflt ifndef ifne opt
         \ org rmb zmb
-  " Title and page directives, ELSE and ENDC ignore their operand.
+  " Title and page directives, ELSE, ENDC, MACRO and ENDM ignore their
+  " operand; a MACRO line's label names the macro.
   syntax keyword crossasmTextDirective contained nextgroup=crossasmTrailer skipwhite
-        \ else endc nam name pag page spc ttl
+        \ else endc endm macro nam name pag page spc ttl
   " INCLUDE's file name is plain up to a blank or ';', or between double
   " quotes, which allow blanks.
   syntax keyword crossasmIncludeDirective contained nextgroup=crossasmFileName skipwhite
@@ -46,21 +47,32 @@ function crossasm#syntax() abort
 
   " The operand ends at a blank, a tab or ';' (blanks after a comma belong
   " to the next item); everything after it is comment.  A character constant
-  " may be a blank or ';' itself.
-  syntax match crossasmOperand "\%('\%(.'\=\)\=\|,[ \t]*\|[^ \t;']\)\+" contained
-        \ contains=crossasmSymbol,crossasmNumber,crossasmChar,crossasmImmediate
+  " may be a blank or ';' itself, and a string of an FCB list holds blanks
+  " and semicolons.
+  syntax match crossasmOperand !\%("\%([^"\\]\|\\.\)*"\=\|'\%(.'\=\)\=\|,[ \t]*\|[^ \t;'"]\)\+!
+        \ contained
+        \ contains=crossasmSymbol,crossasmNumber,crossasmChar,crossasmImmediate,crossasmQuoted,
+        \crossasmLocalLabel,crossasmParameter
         \ nextgroup=crossasmTrailer skipwhite
   syntax match crossasmTrailer ".\+" contained
 
-  " Terms.  A symbol is matched whole so that its digits are no number; '%'
-  " starts a binary number only where a term starts, elsewhere it is the
-  " remainder operator.
+  " Terms; parentheses and the shift operators stay plain.  A symbol is
+  " matched whole so that its digits are no number; '%' starts a binary
+  " number only where a term starts, elsewhere it is the remainder operator.
+  " In a string a backslash takes the character after it, so \" does not
+  " end it.
   syntax match crossasmSymbol "[a-z_.][a-z0-9_.$]*" contained
   syntax match crossasmNumber "[0-9]\+" contained
   syntax match crossasmNumber "\$\x*" contained
   syntax match crossasmNumber "@[0-7]*" contained
-  syntax match crossasmNumber "\%([-+*/&%|^#,<>[ \t]\)\@1<=%[01]*" contained
+  syntax match crossasmNumber "\%([-+*/&%|^#,<>([ \t]\)\@1<=%[01]*" contained
   syntax match crossasmChar "'\%(.'\=\)\=" contained
+  syntax match crossasmQuoted !"\%([^"\\]\|\\.\)*"\=! contained
+  " A local label (1$ to 99999$) is no number: defined after the numbers, it
+  " wins where both start.  In a macro's body \1 to \9, \# and \@ stand for
+  " what each expansion puts there.
+  syntax match crossasmLocalLabel "[0-9]\{1,5}\$" contained
+  syntax match crossasmParameter "\\[1-9#@]" contained
   syntax match crossasmImmediate "#" contained
 
   highlight default link crossasmLineComment Comment
@@ -75,9 +87,12 @@ function crossasm#syntax() abort
   highlight default link crossasmIncludeDirective PreProc
   highlight default link crossasmFileName String
   highlight default link crossasmString String
+  highlight default link crossasmQuoted String
   highlight default link crossasmNumber Number
   highlight default link crossasmChar Character
   highlight default link crossasmImmediate Special
+  highlight default link crossasmLocalLabel Identifier
+  highlight default link crossasmParameter Macro
 endfunction
 
 let &cpo = s:cpo_save

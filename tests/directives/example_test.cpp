@@ -219,26 +219,45 @@ TEST(Arith16Example, ObjectHoldsCodeTableAndVectorOnly) {
 }
 
 // The greeting: every byte worked out by hand from the opcodes (lds # 8e,
-// ldx # ce, ldaa indexed a6, beq 27, ldab extended f6, bitb # c5, staa
-// extended b7, inx 08, bra 20) and the branch offsets (beq 2$ from $c00a to
-// $c017: 0d; waitbit's beq 1$ from $c011 to $c00a: f9; the loop's bra 1$
-// from $c017 to $c006: ef).
+// ldaa # 86, staa extended b7, ldx # ce, ldaa indexed a6, beq 27, ldab
+// extended f6, bitb # c5, inx 08, bra 20). Each putc expands to ten bytes:
+// f6 80 00, c5 02, 27 f9 (beq 1$ back over seven bytes), b7 80 01.
+//   $c000 lds #$00ff; $c003 ldaa #%11; $c005 staa; $c008 ldaa #$15
+//   (%101<<2 is $14, | %01 gives $15); $c00a staa; $c00d ldaa #$c0;
+//   $c00f putc; $c019 ldaa #$3b; $c01b putc; $c025 ldx #$c03b;
+//   $c028 1$; $c02a beq 2$ ($c039 - $c02c = 0d); $c02c putc; $c036 inx;
+//   $c037 bra 1$ ($c028 - $c039 = ef); $c039 2$ bra 2$;
+//   $c03b "Hello\r\n\0", so greeting>>8 is $c0 and greeting&$ff is $3b.
 TEST(GreetingExample, ObjectHoldsTheHandWorkedBytes) {
     e2e::outcome a = assemble_example("greeting.asm", {"s"});
     expect_clean_run(a, "greeting.asm");
-    const expect::bytes code = {0x8e, 0x00, 0xff, 0xce, 0xc0, 0x19, 0xa6, 0x00, 0x27, 0x0d, 0xf6,
-                                0x80, 0x00, 0xc5, 0x02, 0x27, 0xf9, 0xb7, 0x80, 0x01, 0x08, 0x20,
-                                0xef, 0x20, 0xfe, 'H',  'e',  'l',  'l',  'o',  0x0d, 0x0a, 0x00};
+    const expect::bytes putc = {0xf6, 0x80, 0x00, 0xc5, 0x02, 0x27, 0xf9, 0xb7, 0x80, 0x01};
+    expect::bytes code = {0x8e, 0x00, 0xff, 0x86, 0x03, 0xb7, 0x80, 0x00,
+                          0x86, 0x15, 0xb7, 0x80, 0x00, 0x86, 0xc0};
+    code.insert(code.end(), putc.begin(), putc.end());
+    code.insert(code.end(), {0x86, 0x3b});
+    code.insert(code.end(), putc.begin(), putc.end());
+    code.insert(code.end(), {0xce, 0xc0, 0x3b, 0xa6, 0x00, 0x27, 0x0d});
+    code.insert(code.end(), putc.begin(), putc.end());
+    code.insert(code.end(),
+                {0x08, 0x20, 0xef, 0x20, 0xfe, 'H', 'e', 'l', 'l', 'o', 0x0d, 0x0a, 0x00});
+    ASSERT_EQ(code.size(), 0x43u);
     EXPECT_EQ(a.file("greeting.s19"),
               expect::s1(0xc000, expect::bytes(code.begin(), code.begin() + 32)) +
-                  expect::s1(0xc020, {0x00}) + expect::s9(0xc000));
-    // The expansion under its call's line number; the tables' column widened
-    // for acia_control_register, 21 characters.
-    std::string expanded = expect::list(35, 0xc00f, {0x27, 0xf9}, "        beq     1$");
+                  expect::s1(0xc020, expect::bytes(code.begin() + 32, code.begin() + 64)) +
+                  expect::s1(0xc040, expect::bytes(code.begin() + 64, code.end())) +
+                  expect::s9(0xc000));
+    // The loop's expansion under its call's line number; the tables' column
+    // widened for acia_eight_bits_one_stop, 24 characters.
+    std::string expanded = expect::list(49, 0xc031, {0x27, 0xf9}, "        beq     1$");
     expanded[4] = '+';
-    for (const std::string &want : {expect::list(35, expect::no_address, {}, "        putc"),
-                                    expanded, std::string("acia_control_register  8000\n"),
-                                    std::string("start                  c000\n")})
+    for (const std::string &want :
+         {expect::list(42, 0xc00d, {0x86, 0xc0},
+                       "        ldaa    #greeting>>8    the address, high byte first"),
+          expect::list(49, expect::no_address, {}, "        putc"), expanded,
+          std::string("acia_control_register     8000\n"),
+          std::string("acia_eight_bits_one_stop  0014\n"),
+          std::string("start                     c000\n")})
         EXPECT_NE(a.out.find(want), std::string::npos) << want;
 }
 

@@ -41,6 +41,10 @@ export const examples = [
         ],
         options: ['d=SLOW'],
     },
-    { title: 'Macros, local labels and long names (target A)', target: 'asm-a', files: [['greeting.asm', greeting]] },
+    {
+        title: 'Macros, local labels, long names, strings and shifts (target A)',
+        target: 'asm-a',
+        files: [['greeting.asm', greeting]],
+    },
     { title: 'Keypad scanner (target B)', target: 'asm-b', files: [['keypad.asm', keypad]] },
 ].map((example) => ({ includes: [], options: [], ...example }));

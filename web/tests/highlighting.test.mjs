@@ -37,7 +37,12 @@ function lines_of(files) {
 }
 
 const samples = {
-    'asm-a': ['tests/editors/forms-a.asm', 'examples/target_a/monitor.asm', 'examples/target_a/tour.asm'],
+    'asm-a': [
+        'tests/editors/forms-a.asm',
+        'examples/target_a/monitor.asm',
+        'examples/target_a/tour.asm',
+        'examples/target_a/greeting.asm',
+    ],
     'asm-b': ['tests/editors/forms-b.asm', 'examples/target_b/keypad.asm'],
 };
 

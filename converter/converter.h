@@ -91,7 +91,8 @@ struct converter_state {
     node_arena arena;
 
     // The current image, written through out_buf to a temporary that takes
-    // the image's name only when its input has ended normally; or to the sink.
+    // the image's name at the end of the run, when its input has ended
+    // normally; or to the sink.
     sys::file_handle image_file = sys::no_file;
     std::string image_name;
     image_sink sink = nullptr;
@@ -103,6 +104,10 @@ struct converter_state {
     unsigned long unwritten_records = 0;
     // Some file ended with records no S9 wrote: the run must not report success.
     bool data_lost = false;
+    // Why standard output and standard error first failed to take a
+    // message, 0 while they have not.
+    int output_error = 0;
+    int error_stream_error = 0;
 };
 
 extern converter_state state;
@@ -149,12 +154,16 @@ unsigned add_node(std::uint32_t address, const char *digits, std::size_t count);
 void sort_list(block_node **head);
 void free_list(block_node **head);
 
-// The image: opened on a temporary, which complete_image puts in the image's
-// place and abandon_image removes.
+// The image: opened on a temporary, which complete_image leaves pending for
+// the run's commit and abandon_image removes.
 bool open_image(const std::string &name);
 void complete_image();
 void abandon_image();
 void write_image(block_node *first);
+
+// Notes why standard output failed, if it has: asked before the next system
+// call that may fail, which would change the answer.
+void note_output_failure();
 
 // Prints "what: description of error" on the error stream, after everything
 // printed so far on standard output.

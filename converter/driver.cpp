@@ -12,9 +12,17 @@
 
 converter_state state;
 
+void note_output_failure() {
+    if (state.output_error == 0 && std::ferror(stdout))
+        state.output_error = sys::last_write_error();
+}
+
 void report_system_error(const char *what, int error) {
     std::fflush(stdout);
+    note_output_failure();
     std::fprintf(stderr, "%s: %s\n", what, std::strerror(error));
+    if (state.error_stream_error == 0 && std::ferror(stderr))
+        state.error_stream_error = sys::last_write_error();
 }
 
 namespace {
@@ -29,7 +37,42 @@ bool names_srecord_file(const char *name) {
     return false;
 }
 
+bool lost(int stream_error) {
+    return stream_error != 0 && stream_error != EPIPE;
+}
+
+// Everything printed has gone out, or the run must not pass for one whose
+// messages were read; a closed pipe (a reader such as head took all it
+// wanted) is no failure.
+bool standard_streams_written() {
+    errno = 0;
+    std::fflush(stdout);
+    note_output_failure();
+    if (lost(state.output_error))
+        std::fprintf(stderr, "srec-bin: Unable to write standard output: %s\n",
+                     std::strerror(state.output_error));
+    else if (lost(state.error_stream_error))
+        std::fprintf(stderr, "srec-bin: Unable to write standard error: %s\n",
+                     std::strerror(state.error_stream_error));
+    else
+        return true;
+    return false;
+}
+
+// Every image finished, put in place as the run's very last step; an input
+// that failed left none pending.
+void commit_images(int &status) {
+    std::string refused;
+    if (sys::commit_temporaries(refused)) return;
+    int error = errno;
+    std::printf("Unable to rename temporary file to %s\n", refused.c_str());
+    report_system_error("rename", error);
+    std::fflush(stdout);
+    if (status == 0) status = status_failure;
+}
+
 void convert_file(const char *name, int file_count) {
+    note_output_failure();
     if (!open_input(name)) {
         std::printf("Unable to open file %s for reading\n", name);
         throw run_stop{status_failure};
@@ -143,6 +186,10 @@ int convert_run(int argc, char **argv, image_sink sink) {
     } catch (const run_stop &stop) {
         status = stop.status;
     }
-    std::fflush(stdout);
+    if (!standard_streams_written()) {
+        status = status_fatal;
+        sys::remove_temporaries();
+    }
+    commit_images(status);
     return status;
 }

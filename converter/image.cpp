@@ -88,10 +88,7 @@ bool open_image(const std::string &name) {
     if (sys::identify(name.c_str(), there, folder) &&
         (folder || std::binary_search(state.inputs.begin(), state.inputs.end(), there)))
         return false;
-    // Hidden, and with neither ".s19" nor ".bin" in it, so that no pattern
-    // for inputs or images picks it up.
-    sys::file_handle file =
-        sys::create_temporary(name, ".srec-bin-", sys::temporary_naming::random);
+    sys::file_handle file = sys::create_temporary(name, sys::temporary_kind::converter);
     if (file == sys::no_file) return false;
     state.image_file = file;
     state.image_name = name;
@@ -104,22 +101,15 @@ bool open_image(const std::string &name) {
 void complete_image() {
     const image_options &options = state.options;
     if (options.has_size) put_fill(options.size - state.image_length);
-    bool flushed = flush_image();
-    bool closed = sys::close_file(state.image_file);
+    bool written = flush_image() && sys::confirm_written(state.image_file);
+    if (!written) put_hex_failed();
+    // Pending until the run's commit.
     state.image_file = sys::no_file;
-    if (!flushed || !closed) put_hex_failed();
-    if (!sys::rename_temporary(state.image_name)) {
-        int error = errno;
-        std::printf("Unable to rename temporary file to %s\n", state.image_name.c_str());
-        report_system_error("rename", error);
-        throw run_stop{status_failure};
-    }
 }
 
 void abandon_image() {
-    if (state.image_file != sys::no_file) sys::close_file(state.image_file);
+    if (state.image_file != sys::no_file) sys::remove_temporary(state.image_file);
     state.image_file = sys::no_file;
-    sys::remove_temporary();
 }
 
 void write_image(block_node *first) {

@@ -142,7 +142,7 @@ void check_end_record() {
 } // namespace
 
 bool open_input(const char *name) {
-    sys::file_handle file = sys::open_for_reading(name, sys::readable::all_but_folders);
+    sys::file_handle file = sys::open_for_reading(name);
     if (file == sys::no_file) return false;
     state.srec_file = file;
     state.srec_name = name;

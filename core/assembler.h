@@ -313,11 +313,13 @@ struct assembler_state {
     int cycle_note_mask = 0;
 
     // The object file and its pending S1 record (emission.cpp).
-    out_stream object;               // the .s19 file
+    out_stream object;               // the .s19 file's temporary
     std::string object_name;         // named after the first source
     int rec_count = 0;               // bytes in rec_bytes
     std::uint8_t rec_bytes[32] = {}; // data of the pending S1 record
     std::uint16_t rec_address = 0;   // load address of rec_bytes[0]
+    // The temporary's handle, which the system layer closes at the commit.
+    sys::file_handle object_handle = sys::no_file;
 
     // The forward-reference file (forward_refs.cpp): written in pass 1,
     // read back in pass 2 one record ahead.
@@ -541,12 +543,14 @@ inline void emit_word(std::uint16_t value) {
     emit_byte(low_byte(value));
 }
 void flush_record();
-// Writes the S9 record and closes the object file's temporary.
+// Writes the S9 record: the object file is whole, still under its
+// temporary name.
 void write_end_record();
-// Puts the object file in place: the run has succeeded.
-void commit_object_file();
-// Removes the unfinished object file: the run failed.
-void discard_object_file();
+// Puts the object file and every file that option words name in place
+// together, the object last, as the run's very last step.
+void commit_outputs();
+// Removes every unfinished output: the run failed.
+void discard_outputs();
 
 // Directives: the code of each directive row.
 enum directive_code : std::uint16_t {
@@ -648,8 +652,10 @@ void take_output_names(int first_option, int argc, char **argv);
 // True for o=, sym=, noi=, map= and dep= words, already taken.
 bool is_output_option(const char *word);
 void check_output_names();
+// Each file's temporary, left pending for commit_outputs.
 void write_output_files();
-void commit_output_files();
+// The message of a failed write of the output of that name.
+const char *write_failure_message(const std::string &name);
 
 // The texts of those files, from the symbols and the lines pass 2 kept.
 std::string dependency_rules(); // dependencies.cpp

@@ -2,6 +2,7 @@
 // listing lines, the GNU form on standard error.
 #include "diagnostics.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -144,6 +145,29 @@ void flush_diagnostics() {
     gnu_stream.flush();
 }
 
+namespace {
+
+bool lost_output(const out_stream &stream) {
+    return stream.failed() && stream.error() != EPIPE;
+}
+
+[[noreturn]] void stop_for_lost_output(const char *what, int error_number) {
+    std::string line =
+        std::string(state.program_name) + ": " + what + ": " + std::strerror(error_number) + '\n';
+    sys::write_text(sys::standard_error(), line.data(), line.size());
+    throw fatal_stop{};
+}
+
+} // namespace
+
+void finish_output() {
+    listing.flush();
+    gnu_stream.flush();
+    if (lost_output(listing)) stop_for_lost_output("Error writing listing", listing.error());
+    if (lost_output(gnu_stream))
+        stop_for_lost_output("Error writing diagnostics", gnu_stream.error());
+}
+
 void diag_error(const char *message) {
     report_line(line_kind::error, message);
 }
@@ -160,11 +184,13 @@ void diag_error_on_line(std::int64_t line, const char *message) {
     report_line(line_kind::error, message, line);
 }
 
-void diag_unopened_source(const char *name) {
+void diag_unopened_source(const char *name, int system_error) {
     if (state.host != nullptr) {
         state.host->run_diagnostic(diagnostic_kind::error, std::string("can't open ") + name);
     } else if (state.gnu_form) {
-        put_gnu_line(std::string(state.program_name) + ": error: can't open " + name + '\n');
+        const char *reason = system_error != 0 ? std::strerror(system_error) : "not a regular file";
+        put_gnu_line(std::string(state.program_name) + ": error: can't open " + name + ": " +
+                     reason + '\n');
     } else {
         listing.put("as: can't open ");
         listing.put(name);

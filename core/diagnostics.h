@@ -13,6 +13,11 @@ struct fatal_stop {};
 void start_diagnostics();
 void flush_diagnostics();
 
+// Writes out the listing and the diagnostics. A write that failed on either
+// stream, for any reason but a closed pipe (a reader such as head took all
+// it wanted), is a fatal stop, reported on standard error.
+void finish_output();
+
 // About the line being read, naming its file and its line in that file. A
 // diagnostic counts where it is shown.
 void diag_error(const char *message);
@@ -22,7 +27,8 @@ void diag_note(const char *message);
 void diag_error_on_line(std::int64_t line, const char *message);
 
 // A source that cannot be opened: an error of the run, not of a line.
-void diag_unopened_source(const char *name);
+// system_error: why the system refused it, 0 when it is no regular file.
+void diag_unopened_source(const char *name, int system_error);
 
 // An option word that cannot be applied: an error of the run, not of a line.
 void diag_option_error(const char *word, const char *message);

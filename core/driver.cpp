@@ -171,7 +171,7 @@ void run_pass(bool announce) {
         const char *name = state.arg_list[i];
         if (!open_named_source(name)) {
             if (state.pass_number == 2) diag_fatal("Source file changed during assembly");
-            diag_unopened_source(name);
+            diag_unopened_source(name, errno);
             continue;
         }
         if (announce) {
@@ -275,24 +275,34 @@ bool gnu_requested(int first_option, int argc, char **argv) {
     return false;
 }
 
+void print_usage(int argc, char **argv) {
+    // A program started without even its own name still says how to use it.
+    const char *name = argc > 0 && argv[0] != nullptr ? argv[0] : "asm";
+    listing.put("Usage:  ");
+    listing.put(name);
+    listing.put(" [files] [- options]\n        ");
+    listing.put(name);
+    listing.put(" --lsp\n");
+    listing.put("Example:  ");
+    listing.put(name);
+    listing.put(" FILE1.ASM FILE2.ASM - nocre nol\n");
+    listing.put("Valid options are:  nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
+                "                    noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+                "                    o=FILE  sym=FILE  noi=FILE  map=FILE\n\n");
+}
+
 int run(int argc, char **argv) {
     if (argc < 2) {
-        // A program started without even its own name still says how to use it.
-        const char *name = argc > 0 && argv[0] != nullptr ? argv[0] : "asm";
-        listing.put("Usage:  ");
-        listing.put(name);
-        listing.put(" [files] [- options]\n        ");
-        listing.put(name);
-        listing.put(" --lsp\n");
-        listing.put("Example:  ");
-        listing.put(name);
-        listing.put(" FILE1.ASM FILE2.ASM - nocre nol\n");
-        listing.put("Valid options are:  nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
-                    "                    noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
-                    "                    o=FILE  sym=FILE  noi=FILE  map=FILE\n\n");
+        print_usage(argc, argv);
         return exit_usage;
     }
     if (answered_alone(argc, argv)) return 0;
+    // Option words without a source would name the object after themselves
+    // ("-nol.s19").
+    if (argv[1][0] == '-') {
+        print_usage(argc, argv);
+        return exit_usage;
+    }
     state.arg_count = argc;
     state.arg_list = argv;
     int first_option = option_index(argc, argv);
@@ -317,16 +327,13 @@ int run(int argc, char **argv) {
         // What only the passes need goes before the tables are sorted.
         forget_line_cuts();
         forget_symbol_index();
-        // Only a run without errors puts its object in place; a failed one
-        // leaves an earlier object as it was, so make sees it older than the
-        // sources.
+        // Only a run without errors puts its outputs in place, once all else
+        // is written; a failed one leaves an earlier object as it was, so
+        // make sees it older than the sources.
         if (state.error_count == 0) {
             write_end_record();
             // A run with a host writes no file.
-            if (state.host == nullptr) {
-                write_output_files();
-                commit_output_files();
-            }
+            if (state.host == nullptr) write_output_files();
         }
         if (state.cycles_on) print_cycle_total();
         if (state.symtab_on) {
@@ -356,6 +363,10 @@ int assemble_main(int argc, char **argv, const char *program_name, memory_host *
     int status;
     try {
         status = run(argc, argv);
+        finish_output();
+        // The commit comes last: a run stopped before it leaves the folder
+        // as it was, and one that has committed ends with its own status.
+        if (status == 0 && state.host == nullptr) commit_outputs();
     } catch (const fatal_stop &) {
         status = exit_fatal;
     } catch (const std::bad_alloc &) {
@@ -364,8 +375,8 @@ int assemble_main(int argc, char **argv, const char *program_name, memory_host *
     }
     listing.flush();
     flush_diagnostics();
-    // A failed or stopped run leaves no object file of its own.
-    discard_object_file();
+    // A failed run leaves no output of its own.
+    discard_outputs();
     close_all_sources();
     if (state.fwd_handle != sys::no_file) sys::close_file(state.fwd_handle);
     state.fwd_handle = sys::no_file;

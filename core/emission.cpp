@@ -22,9 +22,10 @@ void build_object_name() {
 }
 
 // The object is written to a new file beside it and renamed onto its name
-// only when the run succeeds: no one ever sees it half written, concurrent
-// runs leave the whole object of one of them, a link at the name is replaced
-// rather than followed, and a failed run leaves an earlier object as it was.
+// only when the run succeeds, as its very last step (commit_outputs): no one
+// ever sees it half written, concurrent runs leave the whole object of one
+// of them, a link at the name is replaced rather than followed, and a failed
+// run leaves an earlier object as it was.
 // A name that is one of the sources (also through a link) is never touched.
 void create_object_file() {
     const char *name = state.object_name.c_str();
@@ -40,11 +41,10 @@ void create_object_file() {
                 diag_fatal("Can't create object file", EEXIST);
         }
     }
-    // Hidden, and with neither ".s19" nor ".bin" in it, so that no pattern
-    // for sources, objects or images picks it up.
     sys::file_handle file =
-        sys::create_temporary(state.object_name, ".asm-", sys::temporary_naming::numbered);
+        sys::create_temporary(state.object_name, sys::temporary_kind::assembler);
     if (file == sys::no_file) diag_fatal("Can't create object file", errno);
+    state.object_handle = file;
     state.object.attach(file);
 }
 
@@ -110,18 +110,23 @@ void flush_record() {
 void write_end_record() {
     write_record('9', state.entry_point, nullptr, 0);
     // A full disk often shows only here; report it before anything else is printed.
-    if (!state.object.close()) {
-        discard_object_file();
-        diag_fatal("Error writing object file", state.object.error());
-    }
-}
-
-void commit_object_file() {
-    // A failed rename leaves the temporary to discard_object_file.
-    if (!sys::rename_temporary(state.object_name)) diag_fatal("Error writing object file", errno);
-}
-
-void discard_object_file() {
+    // A run with a host has no object file to confirm.
+    bool written = state.object.flush() &&
+                   (state.host != nullptr || sys::confirm_written(state.object_handle));
+    if (!written)
+        diag_fatal("Error writing object file",
+                   state.object.failed() ? state.object.error() : errno);
     state.object.discard();
-    sys::remove_temporary();
+}
+
+void commit_outputs() {
+    std::string refused;
+    if (sys::commit_temporaries(refused)) return;
+    int error = errno;
+    diag_fatal(write_failure_message(refused), error);
+}
+
+void discard_outputs() {
+    state.object.discard();
+    sys::remove_temporaries();
 }

@@ -83,7 +83,7 @@ void open_fwd_file() {
         state.fwd_out.attach_memory(&state.fwd_memory);
         return;
     }
-    sys::file_handle file = sys::create_private_file();
+    sys::file_handle file = sys::create_private_file(state.object_name);
     if (file == sys::no_file) diag_fatal("Can't create temp file", errno);
     state.fwd_handle = file;
     state.fwd_out.attach(file);

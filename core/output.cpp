@@ -109,15 +109,7 @@ bool out_stream::flush() {
     return !failed_;
 }
 
-bool out_stream::close() {
-    flush();
-    if (file_ != sys::no_file && !standard_ && !sys::close_file(file_)) note_failure();
-    file_ = sys::no_file;
-    return !failed_;
-}
-
 void out_stream::discard() {
-    if (file_ != sys::no_file && !standard_) sys::close_file(file_);
     file_ = sys::no_file;
     memory_ = nullptr;
     len_ = 0;

@@ -22,8 +22,7 @@ class out_stream {
   public:
     static constexpr std::size_t capacity = 1 << 16;
 
-    // A file of the run's own: its bytes go out as given, and close()
-    // closes it.
+    // A file whose bytes go out as given; it stays its owner's to close.
     void attach(sys::file_handle file);
     // A standard stream: text whose line feeds become the system's line end,
     // never closed here.
@@ -32,8 +31,6 @@ class out_stream {
     void attach_memory(std::string *sink);
     // Writes what is buffered; false if any write so far has failed.
     bool flush();
-    // Flushes and closes; false if any write failed (also at this last flush).
-    bool close();
     // Forgets the buffer and the file without writing.
     void discard();
     bool failed() const { return failed_; }

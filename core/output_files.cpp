@@ -1,8 +1,9 @@
 // The files that option words name: the object's own name (o=FILE), and the
 // dependency (dep=), symbol (sym=), NoICE (noi=) and map (map=) files
-// written beside it. Each is written whole to a temporary in its folder and
-// renamed into place only when the run succeeds, the object last, so that a
-// failed run leaves an earlier one as it was.
+// written beside it. Each is written whole to a temporary in its folder,
+// left pending, and renamed into place with the object in the run's one
+// commit (commit_outputs) only when the run succeeds, so that a failed run
+// leaves earlier ones as they were.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -16,19 +17,24 @@
 namespace {
 
 // A file that an option word names besides the object: the word's start,
-// where the run keeps the name, what messages call the file, and its text.
+// where the run keeps the name, what messages call the file, the message of
+// a failed write, and its text.
 struct output_word {
     const char *prefix;
     std::string assembler_state::*name;
     const char *kind;
+    const char *write_failure;
     std::string (*text)();
 };
 
 const output_word output_words[] = {
-    {"dep=", &assembler_state::dependency_name, "dependency", dependency_rules},
-    {"sym=", &assembler_state::symbol_file_name, "symbol", symbol_file_text},
-    {"noi=", &assembler_state::noice_file_name, "NoICE", noice_file_text},
-    {"map=", &assembler_state::map_file_name, "map", line_map_text},
+    {"dep=", &assembler_state::dependency_name, "dependency", "Error writing dependency file",
+     dependency_rules},
+    {"sym=", &assembler_state::symbol_file_name, "symbol", "Error writing symbol file",
+     symbol_file_text},
+    {"noi=", &assembler_state::noice_file_name, "NoICE", "Error writing NoICE file",
+     noice_file_text},
+    {"map=", &assembler_state::map_file_name, "map", "Error writing map file", line_map_text},
 };
 
 constexpr char object_prefix[] = "o=";
@@ -91,10 +97,6 @@ void refuse_sources(const std::string &name, const std::vector<sys::file_identit
     for (const sys::file_identity &source : sources)
         if (sys::same_file(source, target))
             diag_fatal(("Output file " + name + " is a source").c_str());
-}
-
-[[noreturn]] void stop_writing(const output_word &output, int error) {
-    diag_fatal((std::string("Error writing ") + output.kind + " file").c_str(), error);
 }
 
 } // namespace
@@ -166,23 +168,16 @@ void write_output_files() {
         if (sys::identify(name.c_str(), existing, is_folder) && is_folder)
             diag_fatal(cannot_create.c_str(), EISDIR);
         std::string text = output.text();
-        sys::file_handle file =
-            sys::create_temporary(name, ".asm-", sys::temporary_naming::numbered);
+        sys::file_handle file = sys::create_temporary(name, sys::temporary_kind::assembler);
         if (file == sys::no_file) diag_fatal(cannot_create.c_str(), errno);
-        bool written = sys::write_all(file, text.data(), text.size(), sys::empty_write::no_space);
-        int error = errno;
-        if (!sys::close_file(file) && written) {
-            written = false;
-            error = errno;
-        }
-        if (!written) stop_writing(output, error);
+        if (!sys::write_all(file, text.data(), text.size(), sys::empty_write::no_space) ||
+            !sys::confirm_written(file))
+            diag_fatal(output.write_failure, errno);
     }
 }
 
-void commit_output_files() {
-    for (const output_word &output : output_words) {
-        const std::string &name = state.*output.name;
-        if (!name.empty() && !sys::rename_temporary(name)) stop_writing(output, errno);
-    }
-    commit_object_file();
+const char *write_failure_message(const std::string &name) {
+    for (const output_word &output : output_words)
+        if (name == state.*output.name) return output.write_failure;
+    return "Error writing object file";
 }

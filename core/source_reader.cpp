@@ -30,8 +30,7 @@ struct opening {
 opening open_by_name(const std::string &name) {
     opening o;
     if (state.host != nullptr) o.text = state.host->source_text(name);
-    if (o.text == nullptr)
-        o.file = sys::open_for_reading(name.c_str(), sys::readable::regular_files);
+    if (o.text == nullptr) o.file = sys::open_for_reading(name.c_str());
     return o;
 }
 
@@ -58,7 +57,9 @@ bool push_source(const std::string &name, bool included, const opening &file) {
     sys::file_identity identity;
     const std::string &known_as = state.pass_number == 1 ? name : r.records[r.next_record].name;
     if (!identify_opening(file, known_as, identity)) {
+        int error = errno;
         close_opening(file);
+        errno = error;
         return false;
     }
     std::size_t record;

@@ -2,16 +2,18 @@
 // the listing, cycle counting, the symbol table and the cross-reference on.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "assembler.h"
 #include "scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static const char *const outputs[] = {"src.s19", nullptr};
-    enter_scratch(outputs);
+    make_scratch(outputs);
     write_input("src.asm", data, size);
-    char prog[] = "asm", src[] = "src.asm", dash[] = "-", c[] = "c", s[] = "s";
-    char *argv[] = {prog, src, dash, c, s, nullptr};
+    static std::string source = scratch_path("src.asm");
+    char prog[] = "asm", dash[] = "-", c[] = "c", s[] = "s";
+    char *argv[] = {prog, &source[0], dash, c, s, nullptr};
     assemble_main(5, argv);
     return 0;
 }

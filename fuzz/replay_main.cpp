@@ -16,17 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Absolute paths: the target moves into its scratch folder at the first
-// input.
+// The files of path, or path itself, hidden names passed over.
 void collect(const fs::path &path, std::vector<fs::path> &files) {
     std::error_code failed;
-    fs::path whole = fs::absolute(path, failed);
-    if (failed) return;
-    if (!fs::is_directory(whole, failed)) {
-        if (fs::exists(whole, failed)) files.push_back(whole);
+    if (!fs::is_directory(path, failed)) {
+        if (fs::exists(path, failed)) files.push_back(path);
         return;
     }
-    for (const fs::directory_entry &entry : fs::directory_iterator(whole, failed))
+    for (const fs::directory_entry &entry : fs::directory_iterator(path, failed))
         if (entry.path().filename().string()[0] != '.') collect(entry.path(), files);
 }
 

@@ -24,6 +24,7 @@ void dos_text_reader::start(file_handle file, content_hash *bytes_read) {
     pos_ = len_ = 0;
     next_cr_ = next_nul_ = next_sub_ = next_special_ = 0;
     at_end_ = false;
+    at_file_start_ = true;
     text_ = {};
     cut_short_ = false;
 }
@@ -34,11 +35,12 @@ void dos_text_reader::start_text(std::string_view text, content_hash *bytes_read
     memory_left_ = text.size();
 }
 
-// The next bytes of the file or the text into buf_, as read_some gives them.
-std::ptrdiff_t dos_text_reader::read_more() {
-    if (memory_ == nullptr) return read_some(file_, buf_.get(), buffer_size);
-    std::size_t part = memory_left_ < buffer_size ? memory_left_ : buffer_size;
-    std::memcpy(buf_.get(), memory_, part);
+// The next bytes of the file or the text, at most room of them, as read_some
+// gives them.
+std::ptrdiff_t dos_text_reader::read_more(char *into, std::size_t room) {
+    if (memory_ == nullptr) return read_some(file_, into, room);
+    std::size_t part = memory_left_ < room ? memory_left_ : room;
+    std::memcpy(into, memory_, part);
     memory_ += part;
     memory_left_ -= part;
     return static_cast<std::ptrdiff_t>(part);
@@ -53,7 +55,8 @@ std::size_t dos_text_reader::find_in_buffer(char c, std::size_t from) const {
 // Refills the buffer once it is used up and finds its first CR, NUL and 0x1A,
 // each in one sweep; false on a read error.
 bool dos_text_reader::refill() {
-    std::ptrdiff_t n = read_more();
+    if (at_file_start_) return skip_byte_order_mark();
+    std::ptrdiff_t n = read_more(buf_.get(), buffer_size);
     if (n < 0) {
         at_end_ = true;
         return false;
@@ -62,12 +65,41 @@ bool dos_text_reader::refill() {
     len_ = static_cast<std::size_t>(n);
     if (bytes_read_ != nullptr) bytes_read_->add(buf_.get(), len_);
     if (n == 0) at_end_ = true;
+    find_special_bytes();
+    return true;
+}
+
+// The first fill of the buffer, read on until it holds the three bytes of a
+// byte-order mark or shows that none is there (a pipe may give fewer).
+bool dos_text_reader::skip_byte_order_mark() {
+    at_file_start_ = false;
+    static constexpr char mark[] = "\xEF\xBB\xBF";
+    constexpr std::size_t mark_size = sizeof mark - 1;
+    len_ = 0;
+    for (;;) {
+        std::ptrdiff_t n = read_more(buf_.get() + len_, buffer_size - len_);
+        if (n < 0) {
+            at_end_ = true;
+            return false;
+        }
+        len_ += static_cast<std::size_t>(n);
+        bool may_be_mark = std::memcmp(buf_.get(), mark, len_ < mark_size ? len_ : mark_size) == 0;
+        if (n == 0 || len_ >= mark_size || !may_be_mark) break;
+    }
+    // The mark is part of the file's bytes, so the hash takes it too.
+    if (bytes_read_ != nullptr) bytes_read_->add(buf_.get(), len_);
+    if (len_ == 0) at_end_ = true;
+    pos_ = len_ >= mark_size && std::memcmp(buf_.get(), mark, mark_size) == 0 ? mark_size : 0;
+    find_special_bytes();
+    return true;
+}
+
+void dos_text_reader::find_special_bytes() {
     next_cr_ = find_in_buffer('\r', 0);
     next_nul_ = find_in_buffer('\0', 0);
     next_sub_ = find_in_buffer(ctrl_z, 0);
     std::size_t first = next_cr_ < next_nul_ ? next_cr_ : next_nul_;
     next_special_ = first < next_sub_ ? first : next_sub_;
-    return true;
 }
 
 // The first place from the place from on that holds a CR, NUL or 0x1A, or
@@ -105,7 +137,7 @@ bool dos_text_reader::read_rest() {
     at_end_ = true;
     pos_ = len_ = 0;
     for (;;) {
-        std::ptrdiff_t n = read_more();
+        std::ptrdiff_t n = read_more(buf_.get(), buffer_size);
         if (n < 0) return false;
         if (n == 0) return true;
         if (bytes_read_ != nullptr) bytes_read_->add(buf_.get(), static_cast<std::size_t>(n));

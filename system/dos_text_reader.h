@@ -1,7 +1,9 @@
 // Lines of DOS text read from an open file: a line ends at its line feed, CR
 // bytes vanish wherever they stand, a NUL ends a line's text (what follows it
-// still counts to the line's length) and 0x1A ends the file. Each program
-// gives its own limit of what a line keeps.
+// still counts to the line's length) and 0x1A ends the file. A UTF-8
+// byte-order mark at the very start of the file, which some editors write,
+// is no part of line 1. Each program gives its own limit of what a line
+// keeps.
 #pragma once
 
 #include <cstddef>
@@ -53,8 +55,10 @@ class dos_text_reader {
     bool cut_short() const { return cut_short_; }
 
   private:
-    std::ptrdiff_t read_more();
+    std::ptrdiff_t read_more(char *into, std::size_t room);
     bool refill();
+    bool skip_byte_order_mark();
+    void find_special_bytes();
     std::size_t find_in_buffer(char c, std::size_t from) const;
     std::size_t next_special_byte(std::size_t from);
     outcome gather_line();
@@ -67,9 +71,10 @@ class dos_text_reader {
     std::size_t memory_left_ = 0;
     content_hash *bytes_read_ = nullptr;
     std::unique_ptr<char[]> buf_;
-    std::size_t pos_ = 0; // next unread byte of buf_
-    std::size_t len_ = 0; // bytes of buf_ filled by the last read
-    bool at_end_ = false; // end of file, 0x1A or a read error seen
+    std::size_t pos_ = 0;       // next unread byte of buf_
+    std::size_t len_ = 0;       // bytes of buf_ filled by the last read
+    bool at_end_ = false;       // end of file, 0x1A or a read error seen
+    bool at_file_start_ = true; // nothing read yet: a byte-order mark may come
     // Where the next CR, NUL and 0x1A of buf_ stand, len_ when there is none,
     // and the first of them; a place before the one asked about is out of
     // date.

@@ -50,19 +50,11 @@ std::size_t folder_length(const std::string &name);
 // current folder, "C:prog.asm").
 bool is_absolute(const std::string &name);
 
-// What open_for_reading accepts.
-enum class readable {
-    // A file on a disk only, opened without ever blocking: a FIFO with no
-    // writer must not hang the run.
-    regular_files,
-    // Anything the system opens for reading (a FIFO waits for its writer)
-    // but a folder.
-    all_but_folders,
-};
-
-// An existing file opened for reading; no_file when the name cannot be
-// opened or names what is not accepted.
-file_handle open_for_reading(const char *name, readable accepted);
+// An existing regular file opened for reading, never blocking in the open
+// (a FIFO with no writer must not hang the run); no_file when the name
+// cannot be opened, with errno telling why, or names something else: errno
+// is then EISDIR for a folder and 0 for anything else (a FIFO, a device).
+file_handle open_for_reading(const char *name);
 
 // The identity of an open file; false when the system cannot tell.
 bool identify_open_file(file_handle file, file_identity &identity);
@@ -93,6 +85,11 @@ bool rewind_file(file_handle file);
 // False when the system reports that written data may be lost.
 bool close_file(file_handle file);
 
+// Why the C library's last write failed, as an errno value, asked at once:
+// on Windows its own errno does not tell a pipe whose reader has gone
+// (EPIPE) from others.
+int last_write_error();
+
 // The process's standard input, output and error, which the program never
 // closes; bytes read from standard input come as they were sent.
 file_handle standard_input();
@@ -100,43 +97,66 @@ file_handle standard_output();
 file_handle standard_error();
 
 // A file for reading and writing that belongs to this run alone, in the
-// current folder; the system removes it when it is closed or the process
-// ends, however abruptly, so it is never left behind. no_file on a failure,
-// with errno set.
-file_handle create_private_file();
+// folder of name (which the run writes to anyway); the system removes it
+// when it is closed or the process ends, however abruptly, so it is never
+// left behind. no_file on a failure, with errno set.
+file_handle create_private_file(const std::string &name);
 
-// How the temporary's own name goes on after its prefix.
-enum class temporary_naming {
-    // The process number and a counter: unique among the runs of a machine,
-    // the counter stepping past files that an ended run of the same number
-    // left.
-    numbered,
-    // Ten random letters and digits, drawn again on a clash.
-    random,
+// The hidden temporaries that outputs are written to, in the folder of the
+// output they become. Their names are the project's own, and a later run of
+// any of the three programs knows them by that alone: it removes, in each
+// folder it writes to, the temporaries that no live run holds (one that a
+// SIGKILL or a power cut left). Each temporary is made under a name that no
+// sweep touches, locked, and only then given its hidden name, so no run ever
+// removes another's live file; where the file system has no locks, nothing
+// is swept.
+enum class temporary_kind {
+    // An assembler's output (the object file, and any other it writes):
+    // ".asm-", the process number and a counter, unique among the runs of a
+    // machine, the counter stepping past names that are taken.
+    assembler,
+    // srec-bin's images: ".srec-bin-" and ten random letters and digits,
+    // drawn again on a clash.
+    converter,
 };
 
-// A new, empty file made for writing in the folder of name, under a hidden
-// name of its own that begins with prefix and is sure not to exist yet, with
-// the permissions of any newly created file. A run may hold up to
-// max_temporaries of them at once, one for each output name; until one is
-// renamed or removed, a stop by a signal removes it (set_up_process).
-// no_file on a failure, with errno set.
-constexpr int max_temporaries = 5;
-file_handle create_temporary(const std::string &name, const char *prefix, temporary_naming naming);
+// A new, empty temporary for the output name, open for writing, with the
+// permissions of any newly created file; it stays the system layer's to
+// close. Any number may be pending at once. Until they are committed or
+// removed, a stop by a signal removes them all (set_up_process). no_file on
+// a failure, with errno set.
+file_handle create_temporary(const std::string &name, temporary_kind kind);
 
-// Puts the (closed) temporary made for name in its place, replacing what is
-// there, a link included, without following it; false with errno telling
-// why.
-bool rename_temporary(const std::string &name);
+// False, with errno telling why, when the system reports that data written
+// to the temporary may be lost, as closing it would; it stays open.
+bool confirm_written(file_handle temporary);
 
-// Removes every temporary not yet renamed.
-void remove_temporary();
+// Removes one pending temporary.
+void remove_temporary(file_handle temporary);
+
+// Removes every pending temporary.
+void remove_temporaries();
+
+// Puts every pending temporary in the place of its output, replacing what is
+// there (a link included, never followed), as the run's very last step. They
+// go in the reverse order of their making, so that the first made (an
+// assembler's object, which make judges by) goes last: a refused rename of
+// any other leaves it as it was. The
+// stopping signals are held across all the renames, so that a stop leaves
+// either none of the outputs new or, once they are all in place, cannot
+// change the run's status any more (after set_up_process they stay held
+// until the process ends). False, with errno telling why and refused naming
+// the output that could not take its place; the temporaries not yet renamed
+// are removed then.
+bool commit_temporaries(std::string &refused);
 
 // Called first in main: no standard stream is left closed (a closed one would
 // hand its number to the first file opened), a closed pipe or the file-size
-// limit is a failed write rather than death, and an interrupt, termination or
-// hang-up removes the temporary before it stops the program as usual. False
-// when the standard streams cannot be made safe.
+// limit is a failed write rather than death, and each of the stopping
+// signals (interrupt, termination, hang-up, quit, CPU-time limit, the two
+// user signals and the three timers) removes the pending temporaries before
+// it stops the program as its default action would. False when the standard
+// streams cannot be made safe.
 bool set_up_process();
 
 } // namespace sys

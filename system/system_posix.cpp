@@ -1,15 +1,20 @@
 // The system services of system.h on POSIX systems.
 #include "system.h"
+#include "temporary_names.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace sys {
 
@@ -27,33 +32,24 @@ file_identity identity_of(const struct stat &info) {
     return id;
 }
 
-// The temporaries' names live in static buffers, so that a signal handler
-// can remove them with async-signal-safe calls; each is known to the run by
-// the name it will be renamed to.
-char temporary_names[max_temporaries][PATH_MAX];
-volatile sig_atomic_t temporary_made[max_temporaries] = {};
-std::string final_names[max_temporaries];
+constexpr int stopping_signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGXCPU,
+                                    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
 
-// The place of the temporary made for name, max_temporaries when there is
-// none.
-int temporary_for(const std::string &name) {
-    for (int i = 0; i < max_temporaries; ++i)
-        if (temporary_made[i] && final_names[i] == name) return i;
-    return max_temporaries;
+sigset_t stopping_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : stopping_signals)
+        sigaddset(&set, sig);
+    return set;
 }
 
-constexpr int stopping_signals[] = {SIGINT, SIGTERM, SIGHUP};
-
 // Holds the stopping signals back while a file is made, renamed or removed,
-// so that the handler never sees the temporary half recorded and no stop
+// so that the handler never sees a temporary half recorded and no stop
 // leaves the private file with its name.
 class signals_held {
   public:
     signals_held() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int sig : stopping_signals)
-            sigaddset(&held, sig);
+        sigset_t held = stopping_set();
         sigprocmask(SIG_BLOCK, &held, &saved_);
     }
     ~signals_held() {
@@ -68,45 +64,93 @@ class signals_held {
     sigset_t saved_;
 };
 
-extern "C" void remove_temporary_and_stop(int sig) {
-    for (int i = 0; i < max_temporaries; ++i)
-        if (temporary_made[i]) unlink(temporary_names[i]);
-    // The action is back to its default (SA_RESETHAND): the program stops by
-    // this signal, as make and the shell expect to see.
+struct pending_output {
+    std::string temporary; // its name now, which a stop removes
+    std::string name;      // the output it becomes
+    int fd;                // open, and locked where the file system can
+    dev_t device;
+    ino_t inode;
+};
+
+// Changed only with the stopping signals held, so that the handler always
+// finds it whole.
+std::vector<pending_output> pending;
+volatile sig_atomic_t temporaries_removed = 0;
+// set_up_process was called: the program owns the process and its signals.
+bool process_owned = false;
+
+extern "C" void remove_temporaries_and_stop(int sig) {
+    // Every stopping signal is held while this runs (the handler's mask),
+    // so a second one, as timeout sends to the whole group, cannot end the
+    // program before the temporaries are gone.
+    if (!temporaries_removed) {
+        temporaries_removed = 1;
+        for (const pending_output &p : pending)
+            unlink(p.temporary.c_str());
+    }
+    // Then the program stops by this signal, as make and the shell expect
+    // to see: the default action back, and the signal again, delivered as
+    // soon as the handler returns.
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(sig, &default_action, nullptr);
     raise(sig);
 }
 
-// Different in every process and every call; a clash is still possible, and
-// the exclusive creation then asks for another name.
-std::uint64_t next_random() {
-    static std::uint64_t seed = 0;
-    if (seed == 0) {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        seed = static_cast<std::uint64_t>(now.tv_nsec) ^
-               static_cast<std::uint64_t>(now.tv_sec) << 30 ^
-               static_cast<std::uint64_t>(getpid()) << 44;
-    }
-    std::uint64_t z = (seed += 0x9E3779B97F4A7C15u);
-    z = (z ^ z >> 30) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ z >> 27) * 0x94D049BB133111EBu;
-    return z ^ z >> 31;
+// What makes the random names of one process differ from another's.
+std::uint64_t entropy() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::uint64_t>(now.tv_nsec) ^ static_cast<std::uint64_t>(now.tv_sec) << 30;
 }
 
-constexpr int random_chars = 10;
+bool is_pending(const struct stat &info) {
+    for (const pending_output &p : pending)
+        if (p.device == info.st_dev && p.inode == info.st_ino) return true;
+    return false;
+}
 
-// Writes the varying end of the temporary's name, its NUL included, at p.
-void put_temporary_ending(char *p, temporary_naming naming) {
-    if (naming == temporary_naming::numbered) {
-        static unsigned serial = 0;
-        std::string digits = std::to_string(serial++);
-        std::memcpy(p, digits.c_str(), digits.size() + 1);
-        return;
+// Removes the temporaries in folder that no live run holds: only a run that
+// has ended, however abruptly, has let go of its lock. A file system that
+// cannot lock ends the sweep at its first temporary.
+void sweep(const std::string &folder) {
+    static std::vector<std::string> swept;
+    for (const std::string &done : swept)
+        if (done == folder) return;
+    swept.push_back(folder);
+    DIR *entries = opendir(folder.empty() ? "." : folder.c_str());
+    if (entries == nullptr) return;
+    bool locks = true;
+    while (locks) {
+        const dirent *entry = readdir(entries);
+        if (entry == nullptr) break;
+        if (!is_temporary_name(entry->d_name)) continue;
+        std::string path = folder + entry->d_name;
+        int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held;
+        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && !is_pending(held)) {
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                // Still the file at that name: its owner may have renamed it
+                // into place and let go since the open.
+                struct stat named;
+                if (lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+                    named.st_ino == held.st_ino)
+                    unlink(path.c_str());
+            } else {
+                locks = errno == EWOULDBLOCK || errno == EAGAIN || errno == EINTR;
+            }
+        }
+        close(fd);
     }
-    std::uint64_t bits = next_random();
-    for (int i = 0; i < random_chars; ++i, bits /= 36)
-        p[i] = "0123456789abcdefghijklmnopqrstuvwxyz"[bits % 36];
-    p[random_chars] = '\0';
+    closedir(entries);
+}
+
+// The folder the system puts name in: on POSIX systems a backslash is part
+// of a file's name.
+std::string folder_of(const std::string &name) {
+    return name.substr(0, name.rfind('/') + 1); // "" without a '/'
 }
 
 } // namespace
@@ -119,16 +163,20 @@ bool is_absolute(const std::string &name) {
     return !name.empty() && name[0] == '/';
 }
 
-file_handle open_for_reading(const char *name, readable accepted) {
-    bool regular_only = accepted == readable::regular_files;
-    int fd = open(name, O_RDONLY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0));
+file_handle open_for_reading(const char *name) {
+    int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return no_file;
     struct stat info;
-    if (fstat(fd, &info) != 0 || (regular_only ? !S_ISREG(info.st_mode) : S_ISDIR(info.st_mode))) {
-        close(fd);
-        return no_file;
-    }
-    return fd;
+    int refused = 0;
+    if (fstat(fd, &info) != 0)
+        refused = errno;
+    else if (S_ISDIR(info.st_mode))
+        refused = EISDIR;
+    else if (S_ISREG(info.st_mode))
+        return fd;
+    close(fd);
+    errno = refused;
+    return no_file;
 }
 
 bool identify_open_file(file_handle file, file_identity &identity) {
@@ -180,6 +228,10 @@ bool close_file(file_handle file) {
     return close(static_cast<int>(file)) == 0;
 }
 
+int last_write_error() {
+    return errno != 0 ? errno : EIO;
+}
+
 file_handle standard_input() {
     return STDIN_FILENO;
 }
@@ -192,73 +244,102 @@ file_handle standard_error() {
     return STDERR_FILENO;
 }
 
-file_handle create_private_file() {
+file_handle create_private_file(const std::string &name) {
     // The file loses its name at once, so only the open handle keeps it.
+    std::string pattern = folder_of(name) + "Fwd_refsXXXXXX";
     signals_held held;
-    char name[] = "Fwd_refsXXXXXX";
-    int fd = mkstemp(name);
-    if (fd >= 0) unlink(name);
+    int fd = mkstemp(&pattern[0]);
+    if (fd >= 0) unlink(pattern.c_str());
     return fd;
 }
 
-file_handle create_temporary(const std::string &name, const char *prefix, temporary_naming naming) {
-    bool numbered = naming == temporary_naming::numbered;
-    std::size_t folder = name.rfind('/') + 1; // 0 without a '/'
-    std::string stem = prefix;
-    if (numbered) stem += std::to_string(getpid()) + "-";
-    // Room for the longest ending and the terminating NUL.
-    std::size_t ending_room = numbered ? 12 : random_chars + 1;
-    if (folder + stem.size() + ending_room > PATH_MAX) {
-        errno = ENAMETOOLONG;
-        return no_file;
-    }
+file_handle create_temporary(const std::string &name, temporary_kind kind) {
+    std::string folder = folder_of(name);
+    sweep(folder);
     signals_held held;
-    int slot = 0;
-    while (slot < max_temporaries && temporary_made[slot])
-        ++slot;
-    if (slot == max_temporaries) {
-        errno = EMFILE;
-        return no_file;
-    }
-    char *temporary_name = temporary_names[slot];
-    char *p = temporary_name;
-    std::memcpy(p, name.data(), folder);
-    p += folder;
-    std::memcpy(p, stem.data(), stem.size());
-    p += stem.size();
-    int attempts = numbered ? 1000 : 100;
+    pending.reserve(pending.size() + 1);
+    int attempts = kind == temporary_kind::assembler ? 1000 : 100;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        put_temporary_ending(p, naming);
+        std::string hidden =
+            temporary_name(folder, kind, static_cast<std::uint64_t>(getpid()), entropy());
+        // Made under a name that no sweep looks at, and locked before it
+        // takes its hidden name.
+        std::string fresh = hidden + "~";
         // 0666: the umask then gives it the permissions of any new file.
-        int fd = open(temporary_name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            final_names[slot] = name;
-            temporary_made[slot] = 1;
-            return fd;
+        int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return no_file;
         }
-        if (errno != EEXIST) break;
+        bool named = false;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // A link, unlike a rename, never takes the name of another file.
+            named = link(fresh.c_str(), hidden.c_str()) == 0;
+            if (!named && errno == EEXIST) {
+                unlink(fresh.c_str());
+                close(fd);
+                continue;
+            }
+        }
+        // Without locks or links the temporary keeps the name no sweep
+        // touches.
+        if (named) unlink(fresh.c_str());
+        struct stat info {};
+        fstat(fd, &info);
+        pending.push_back({named ? hidden : fresh, name, fd, info.st_dev, info.st_ino});
+        return fd;
     }
     return no_file;
 }
 
-bool rename_temporary(const std::string &name) {
-    signals_held held;
-    int slot = temporary_for(name);
-    if (slot == max_temporaries) {
-        errno = ENOENT;
-        return false;
-    }
-    if (rename(temporary_names[slot], name.c_str()) != 0) return false;
-    temporary_made[slot] = 0;
-    return true;
+bool confirm_written(file_handle temporary) {
+    // Closing a second handle reports what closing the file would (a file
+    // system over a network reports late), and the first keeps the lock.
+    int copy = dup(static_cast<int>(temporary));
+    return copy >= 0 && close(copy) == 0;
 }
 
-void remove_temporary() {
+void remove_temporary(file_handle temporary) {
     signals_held held;
-    for (int i = 0; i < max_temporaries; ++i) {
-        if (temporary_made[i]) unlink(temporary_names[i]);
-        temporary_made[i] = 0;
+    for (auto p = pending.begin(); p != pending.end(); ++p)
+        if (p->fd == temporary) {
+            unlink(p->temporary.c_str());
+            close(p->fd);
+            pending.erase(p);
+            return;
+        }
+}
+
+void remove_temporaries() {
+    signals_held held;
+    for (const pending_output &p : pending) {
+        unlink(p.temporary.c_str());
+        close(p.fd);
     }
+    pending.clear();
+}
+
+bool commit_temporaries(std::string &refused) {
+    // A program that owns its process holds the signals from here on: once
+    // an output is new, no stop may end the run with a stop's status.
+    sigset_t held = stopping_set();
+    if (process_owned) sigprocmask(SIG_BLOCK, &held, nullptr);
+    signals_held restored_unless_owned;
+    bool all = true;
+    int error = 0;
+    // The first made goes in place last (see system.h).
+    for (auto p = pending.rbegin(); p != pending.rend(); ++p) {
+        if (all && rename(p->temporary.c_str(), p->name.c_str()) != 0) {
+            all = false;
+            error = errno;
+            refused = p->name;
+        }
+        if (!all) unlink(p->temporary.c_str());
+        close(p->fd);
+    }
+    pending.clear();
+    errno = error;
+    return all;
 }
 
 bool set_up_process() {
@@ -268,12 +349,25 @@ bool set_up_process() {
     signal(SIGXFSZ, SIG_IGN);
     for (int fd = 0; fd <= 2; ++fd)
         if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", O_RDWR) != fd) return false;
+    // Every pending image keeps its temporary open, and locked, until the
+    // commit: as many as the system allows.
+    constexpr rlim_t enough = 1 << 16;
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < enough) {
+        rlim_t wanted = files.rlim_max < enough ? files.rlim_max : enough;
+#ifdef OPEN_MAX
+        // macOS refuses more than this, whatever the hard limit.
+        if (wanted > OPEN_MAX) wanted = OPEN_MAX;
+#endif
+        if (wanted > files.rlim_cur) {
+            files.rlim_cur = wanted;
+            setrlimit(RLIMIT_NOFILE, &files);
+        }
+    }
+    process_owned = true;
     struct sigaction action {};
-    action.sa_handler = remove_temporary_and_stop;
-    action.sa_flags = static_cast<int>(SA_RESETHAND);
-    sigemptyset(&action.sa_mask);
-    for (int sig : stopping_signals)
-        sigaddset(&action.sa_mask, sig);
+    action.sa_handler = remove_temporaries_and_stop;
+    action.sa_mask = stopping_set();
     for (int sig : stopping_signals) {
         // A signal ignored by whoever started the program (nohup, a
         // background job) stays ignored.

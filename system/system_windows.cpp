@@ -2,6 +2,7 @@
 // programs' manifest makes it the active code page, so the narrow calls
 // take any name.
 #include "system.h"
+#include "temporary_names.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace sys {
 
@@ -76,59 +78,64 @@ DWORD piece(std::size_t size) {
     return static_cast<DWORD>(size < most ? size : most);
 }
 
-// The temporaries' names, each known to the run by the name it will be
-// renamed to, and the lock that the console's stop handler takes too, so
-// that it never sees a temporary half made or half renamed.
-std::string temporary_names[max_temporaries];
-bool temporary_made[max_temporaries] = {};
-std::string final_names[max_temporaries];
-SRWLOCK temporary_lock = SRWLOCK_INIT;
-
-// The place of the temporary made for name, max_temporaries when there is
-// none.
-int temporary_for(const std::string &name) {
-    for (int i = 0; i < max_temporaries; ++i)
-        if (temporary_made[i] && final_names[i] == name) return i;
-    return max_temporaries;
-}
-
-class temporary_held {
-  public:
-    temporary_held() { AcquireSRWLockExclusive(&temporary_lock); }
-    ~temporary_held() { ReleaseSRWLockExclusive(&temporary_lock); }
-    temporary_held(const temporary_held &) = delete;
-    temporary_held &operator=(const temporary_held &) = delete;
+struct pending_output {
+    std::string temporary; // its name, which a stop removes
+    std::string name;      // the output it becomes
+    HANDLE handle;         // open until the commit
 };
 
-// start, the process number and a counter (temporary_naming::numbered).
+// The pending temporaries, and the lock that the console's stop handler
+// takes too, so that it never sees one half made or half renamed.
+std::vector<pending_output> pending;
+bool committed = false;
+SRWLOCK pending_lock = SRWLOCK_INIT;
+
+class pending_held {
+  public:
+    pending_held() { AcquireSRWLockExclusive(&pending_lock); }
+    ~pending_held() { ReleaseSRWLockExclusive(&pending_lock); }
+    pending_held(const pending_held &) = delete;
+    pending_held &operator=(const pending_held &) = delete;
+};
+
+// start, the process number and a counter, for the private file.
 std::string numbered_name(const std::string &start) {
     static unsigned serial = 0;
     return start + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(serial++);
 }
 
-// Different in every process and every call; a clash is still possible, and
-// the exclusive creation then asks for another name.
-std::uint64_t next_random() {
-    static std::uint64_t seed = 0;
-    if (seed == 0) {
-        LARGE_INTEGER now{};
-        QueryPerformanceCounter(&now);
-        seed = static_cast<std::uint64_t>(now.QuadPart) ^
-               static_cast<std::uint64_t>(GetCurrentProcessId()) << 44;
-    }
-    std::uint64_t z = (seed += 0x9E3779B97F4A7C15u);
-    z = (z ^ z >> 30) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ z >> 27) * 0x94D049BB133111EBu;
-    return z ^ z >> 31;
+// What makes the random names of one process differ from another's.
+std::uint64_t entropy() {
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    return static_cast<std::uint64_t>(now.QuadPart);
 }
 
-// start and ten random letters and digits (temporary_naming::random).
-std::string random_name(const std::string &start) {
-    std::string name = start;
-    std::uint64_t bits = next_random();
-    for (int i = 0; i < 10; ++i, bits /= 36)
-        name += "0123456789abcdefghijklmnopqrstuvwxyz"[bits % 36];
-    return name;
+// Removes the temporaries in folder that no live run holds: a live run
+// keeps its own open and shares it with no one who would delete it, so only
+// those of ended runs can go.
+void sweep(const std::string &folder) {
+    static std::vector<std::string> swept;
+    for (const std::string &done : swept)
+        if (done == folder) return;
+    swept.push_back(folder);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + ".*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+            is_temporary_name(found.cFileName))
+            DeleteFileA((folder + found.cFileName).c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+// Marks an open temporary to go when its handle closes, as the end of the
+// process closes it.
+void delete_on_close(HANDLE handle) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 // The console's code page before the programs set UTF-8, 0 when unchanged.
@@ -139,14 +146,22 @@ void restore_console() {
 }
 
 // Ctrl-C, Ctrl-Break, a closed console, a logoff or a shutdown: the
-// temporary goes, and the program ends at once with the status a Ctrl-C
-// gives. The lock is never released, so the run cannot make another
-// temporary meanwhile; ending without the runtime's exit handlers is what a
-// signal does on POSIX systems.
-BOOL WINAPI remove_temporary_and_stop(DWORD) {
-    AcquireSRWLockExclusive(&temporary_lock);
-    for (int i = 0; i < max_temporaries; ++i)
-        if (temporary_made[i]) DeleteFileA(temporary_names[i].c_str());
+// temporaries go, and the program ends at once with the status a Ctrl-C
+// gives; after the commit, the run ends as its work says. The lock is never
+// released, so the run cannot make another temporary meanwhile; ending
+// without the runtime's exit handlers is what a signal does on POSIX
+// systems.
+BOOL WINAPI remove_temporaries_and_stop(DWORD) {
+    AcquireSRWLockExclusive(&pending_lock);
+    if (committed) {
+        ReleaseSRWLockExclusive(&pending_lock);
+        return TRUE;
+    }
+    // Closed here, so that each is gone before the program's end is seen.
+    for (const pending_output &p : pending) {
+        delete_on_close(p.handle);
+        CloseHandle(p.handle);
+    }
     restore_console();
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
     return TRUE;
@@ -173,23 +188,28 @@ bool is_absolute(const std::string &name) {
     return drive || (!name.empty() && (name[0] == '/' || name[0] == '\\'));
 }
 
-file_handle open_for_reading(const char *name, readable accepted) {
+file_handle open_for_reading(const char *name) {
     // Others may go on writing, renaming or removing the file: a reader that
     // must see it unchanged checks its identity. A folder cannot be opened
     // this way at all.
     HANDLE h =
         CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return no_file;
-    if (accepted == readable::all_but_folders) return file_of(h);
-    // Only a file on a disk: never a console, a pipe or a device.
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        CloseHandle(h);
+    if (h == INVALID_HANDLE_VALUE) {
+        note_system_error();
+        DWORD attributes = GetFileAttributesA(name);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            errno = EISDIR;
         return no_file;
     }
-    return file_of(h);
+    // Only a file on a disk: never a console, a pipe or a device.
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return file_of(h);
+    CloseHandle(h);
+    errno = 0;
+    return no_file;
 }
 
 bool identify_open_file(file_handle file, file_identity &identity) {
@@ -273,6 +293,10 @@ bool close_file(file_handle file) {
     return false;
 }
 
+int last_write_error() {
+    return errno_for(GetLastError());
+}
+
 file_handle standard_input() {
     return file_of(GetStdHandle(STD_INPUT_HANDLE));
 }
@@ -285,11 +309,12 @@ file_handle standard_error() {
     return file_of(GetStdHandle(STD_ERROR_HANDLE));
 }
 
-file_handle create_private_file() {
+file_handle create_private_file(const std::string &beside) {
     // Opened by no one else, hidden, and deleted by the system when the
     // handle closes, which the end of the process does however it ends.
+    std::string start = beside.substr(0, folder_length(beside)) + ".asm-refs-";
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::string name = numbered_name(".asm-refs-");
+        std::string name = numbered_name(start);
         HANDLE h = CreateFileA(
             name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
             FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
@@ -300,33 +325,21 @@ file_handle create_private_file() {
     return no_file;
 }
 
-file_handle create_temporary(const std::string &name, const char *prefix, temporary_naming naming) {
-    bool numbered = naming == temporary_naming::numbered;
-    std::string start = name.substr(0, folder_length(name)) + prefix;
-    temporary_held held;
-    int slot = 0;
-    while (slot < max_temporaries && temporary_made[slot])
-        ++slot;
-    if (slot == max_temporaries) {
-        errno = EMFILE;
-        return no_file;
-    }
-    int attempts = numbered ? 1000 : 100;
+file_handle create_temporary(const std::string &name, temporary_kind kind) {
+    std::string folder = name.substr(0, folder_length(name));
+    sweep(folder);
+    pending_held held;
+    pending.reserve(pending.size() + 1);
+    int attempts = kind == temporary_kind::assembler ? 1000 : 100;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        std::string temporary = numbered ? numbered_name(start) : random_name(start);
-        if (temporary.size() >= 1 << 15) {
-            errno = ENAMETOOLONG;
-            return no_file;
-        }
-        // Others may read it; the stop handler may delete it while it is
-        // open. Its permissions are those the folder gives any new file.
-        HANDLE h =
-            CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        std::string temporary = temporary_name(folder, kind, GetCurrentProcessId(), entropy());
+        // Others may read it, but no one may delete it while it is open:
+        // the stop handler deletes it through its own handle. Its
+        // permissions are those the folder gives any new file.
+        HANDLE h = CreateFileA(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
-            temporary_names[slot] = temporary;
-            final_names[slot] = name;
-            temporary_made[slot] = true;
+            pending.push_back({temporary, name, h});
             return file_of(h);
         }
         if (GetLastError() != ERROR_FILE_EXISTS) break;
@@ -335,29 +348,54 @@ file_handle create_temporary(const std::string &name, const char *prefix, tempor
     return no_file;
 }
 
-bool rename_temporary(const std::string &name) {
-    temporary_held held;
-    int slot = temporary_for(name);
-    if (slot == max_temporaries) {
-        errno = ENOENT;
-        return false;
-    }
-    // One rename that replaces the name's file, or a link there, at once. A
-    // program holding that file open makes it fail like any other cause.
-    if (!MoveFileExA(temporary_names[slot].c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        note_system_error();
-        return false;
-    }
-    temporary_made[slot] = false;
+bool confirm_written(file_handle) {
+    // Closing reports nothing that the writes did not.
     return true;
 }
 
-void remove_temporary() {
-    temporary_held held;
-    for (int i = 0; i < max_temporaries; ++i) {
-        if (temporary_made[i]) DeleteFileA(temporary_names[i].c_str());
-        temporary_made[i] = false;
+void remove_temporary(file_handle temporary) {
+    pending_held held;
+    for (auto p = pending.begin(); p != pending.end(); ++p)
+        if (p->handle == handle_of(temporary)) {
+            delete_on_close(p->handle);
+            CloseHandle(p->handle);
+            pending.erase(p);
+            return;
+        }
+}
+
+void remove_temporaries() {
+    pending_held held;
+    for (const pending_output &p : pending) {
+        delete_on_close(p.handle);
+        CloseHandle(p.handle);
     }
+    pending.clear();
+}
+
+bool commit_temporaries(std::string &refused) {
+    pending_held held;
+    committed = true;
+    bool all = true;
+    // The first made goes in place last (see system.h).
+    for (auto p = pending.rbegin(); p != pending.rend(); ++p) {
+        // Closed first, as a file cannot be renamed while it is open
+        // without sharing; then one rename replaces the name's file, or a
+        // link there, at once. A program holding that file open makes it
+        // fail like any other cause.
+        if (all && (!CloseHandle(p->handle) || !MoveFileExA(p->temporary.c_str(), p->name.c_str(),
+                                                            MOVEFILE_REPLACE_EXISTING))) {
+            note_system_error();
+            all = false;
+            refused = p->name;
+            DeleteFileA(p->temporary.c_str());
+        } else if (!all) {
+            delete_on_close(p->handle);
+            CloseHandle(p->handle);
+        }
+    }
+    pending.clear();
+    return all;
 }
 
 bool set_up_process() {
@@ -376,7 +414,7 @@ bool set_up_process() {
     }
     // A Ctrl-C that whoever started the program turned off stays off: the
     // system then never calls the handler for it.
-    SetConsoleCtrlHandler(remove_temporary_and_stop, TRUE);
+    SetConsoleCtrlHandler(remove_temporaries_and_stop, TRUE);
     return true;
 }
 

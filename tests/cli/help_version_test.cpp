@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "host.h"
 
 namespace {
 
@@ -49,14 +50,8 @@ TEST_P(CommandLine, AnswersAndLeavesNoFile) {
     }
 }
 
-// Windows has no man: the package carries each manual as text beside the
-// programs.
 std::string manual_line(const std::string &program) {
-#ifdef _WIN32
-    return "The manual: " + program + ".txt, beside the program";
-#else
-    return "The manual: man " + program;
-#endif
+    return "The manual: " + host::manual_pointer(program);
 }
 
 std::vector<std::string> version_text(const std::string &program) {
@@ -186,20 +181,14 @@ INSTANTIATE_TEST_SUITE_P(
                                  .exact = true},
                     command_line{.name = "AsmAUnknownWord",
                                  .program = "asm-a",
-                                 .args = {"--bogus"},
-                                 .status = 255,
-                                 .out_lines = unknown_word,
-                                 .exact = true},
-                    command_line{.name = "AsmBLoneOptionWord",
-                                 .program = "asm-b",
-                                 .args = {"-x"},
+                                 .args = {"p.asm", "--bogus"},
                                  .status = 255,
                                  .out_lines = unknown_word,
                                  .exact = true},
                     command_line{
                         .name = "AsmAUnknownWordUnderGnu",
                         .program = "asm-a",
-                        .args = {"-x", "gnu"},
+                        .args = {"p.asm", "-x", "gnu"},
                         .status = 255,
                         .out_lines = {},
                         .exact = true,

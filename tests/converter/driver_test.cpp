@@ -37,6 +37,42 @@ TEST(SrecBinCommandLine, UnreadableInputStops) {
     }
 }
 
+// Refused at once, as the assemblers refuse them: a FIFO without a writer
+// would block the open for ever, a device would give bytes for ever.
+TEST(SrecBinCommandLine, InputThatIsNoRegularFileIsRefused) {
+    SKIP_WITHOUT(host::need::symbolic_links, host::need::fifos);
+    for (const char *target : {"/dev/zero", "/dev/null", "fifo"}) {
+        SCOPED_TRACE(target);
+        harness::scratch_dir dir;
+        ASSERT_TRUE(host::make_fifo(dir.file("fifo")));
+        ASSERT_TRUE(host::make_symlink(dir.file("p.s19"), target));
+        harness::run_result r =
+            harness::run(harness::program("srec-bin"), {"p.s19"}, dir.path(), nullptr, 20);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "Unable to open file p.s19 for reading\n");
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"fifo", "p.s19"}));
+    }
+    harness::scratch_dir dir;
+    ASSERT_TRUE(host::make_fifo(dir.file("p.s19")));
+    harness::run_result r =
+        harness::run(harness::program("srec-bin"), {"p.s19"}, dir.path(), nullptr, 20);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Unable to open file p.s19 for reading\n");
+}
+
+// A byte-order mark before the first record is no part of it.
+TEST(SrecBinInput, ByteOrderMarkBeforeTheFirstRecord) {
+    for (const std::string &after : {std::string("\r\n"), std::string()}) {
+        e2e::check({.name = "a mark, then the records",
+                    .run = {.program = "srec-bin",
+                            .args = {"p.s19"},
+                            .extra = {{"p.s19", "\xEF\xBB\xBF" + record(1, 0x1000, a16) + "\r\n" +
+                                                    end_record + after}}},
+                    .out = "",
+                    .files = {{"p.bin", a16}}});
+    }
+}
+
 // Near misses of the four names an S-record file goes by.
 TEST(SrecBinCommandLine, NameWithoutAnSRecordSuffixIsRefused) {
     const std::vector<std::string> names = {"prog.hex", "prog.S1", "prog.s2",  "prog.sre",

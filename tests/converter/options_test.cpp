@@ -42,92 +42,81 @@ const std::string header = "S00600004844521B";
 INSTANTIATE_TEST_SUITE_P(
     BaseAndSize, ImageOptions,
     testing::Values(
-        e2e::e2e_case{"DataExactlyAtTheBase",
-                      converting({"--base", "0xE000", "P.S19"},
-                                 dos_file({record(1, 0xE000, a16), end_record})),
-                      "",
-                      "",
-                      0,
-                      {{"P.bin", a16}}},
-        e2e::e2e_case{"GapFromTheBaseIsFilled",
-                      converting({"--base", "0xE000", "P.S19"},
-                                 dos_file({record(1, 0xE010, a16), end_record})),
-                      "",
-                      "",
-                      0,
-                      {{"P.bin", ff(16) + a16}}},
-        e2e::e2e_case{"DataOneByteBelowTheBase",
-                      converting({"--base", "0xE000", "P.S19"},
-                                 dos_file({header, record(1, 0xE100, b16), record(1, 0xDFFF, a16),
-                                           end_record})),
-                      below(3), "", 255},
-        e2e::e2e_case{
-            "LastByteAtTheEndOfTheSize",
-            converting({"--base", "0xE000", "--size", "8k", "P.S19"},
-                       dos_file({record(1, 0xFFF0, a16), record(1, 0xE000, b16), end_record})),
-            "",
-            "",
-            0,
-            {{"P.bin", b16 + ff(0x2000 - 32) + a16}}},
-        e2e::e2e_case{
-            "LastByteOneBeyondTheSize",
-            converting({"--base", "0xE000", "--size", "8k", "P.S19"},
-                       dos_file({record(1, 0xE000, b16), record(1, 0xFFF1, a16), end_record})),
-            beyond(2), "", 255},
-        e2e::e2e_case{
-            "RecordJustPastTheSize",
-            converting({"--base", "0xE000", "--size", "8k", "P.S19"},
-                       dos_file({record(2, 0x10000, "\x01"), record(1, 0xE000, b16), end_record})),
-            beyond(1), "", 255},
+        e2e::e2e_case{.name = "DataExactlyAtTheBase",
+                      .run = converting({"--base", "0xE000", "P.S19"},
+                                        dos_file({record(1, 0xE000, a16), end_record})),
+                      .out = "",
+                      .files = {{"P.bin", a16}}},
+        e2e::e2e_case{.name = "GapFromTheBaseIsFilled",
+                      .run = converting({"--base", "0xE000", "P.S19"},
+                                        dos_file({record(1, 0xE010, a16), end_record})),
+                      .out = "",
+                      .files = {{"P.bin", ff(16) + a16}}},
+        e2e::e2e_case{.name = "DataOneByteBelowTheBase",
+                      .run = converting({"--base", "0xE000", "P.S19"},
+                                        dos_file({header, record(1, 0xE100, b16),
+                                                  record(1, 0xDFFF, a16), end_record})),
+                      .out = below(3),
+                      .status = 255},
+        e2e::e2e_case{.name = "LastByteAtTheEndOfTheSize",
+                      .run = converting({"--base", "0xE000", "--size", "8k", "P.S19"},
+                                        dos_file({record(1, 0xFFF0, a16), record(1, 0xE000, b16),
+                                                  end_record})),
+                      .out = "",
+                      .files = {{"P.bin", b16 + ff(0x2000 - 32) + a16}}},
+        e2e::e2e_case{.name = "LastByteOneBeyondTheSize",
+                      .run = converting({"--base", "0xE000", "--size", "8k", "P.S19"},
+                                        dos_file({record(1, 0xE000, b16), record(1, 0xFFF1, a16),
+                                                  end_record})),
+                      .out = beyond(2),
+                      .status = 255},
+        e2e::e2e_case{.name = "RecordJustPastTheSize",
+                      .run = converting({"--base", "0xE000", "--size", "8k", "P.S19"},
+                                        dos_file({record(2, 0x10000, "\x01"),
+                                                  record(1, 0xE000, b16), end_record})),
+                      .out = beyond(1),
+                      .status = 255},
         // An empty record at the very end only asks for the fill up to it.
-        e2e::e2e_case{
-            "EmptyRecordAtTheEnd",
-            converting({"--base", "0", "--size", "32", "P.S19"},
-                       dos_file({record(1, 0x0000, a16), record(1, 0x0020, ""), end_record})),
-            "",
-            "",
-            0,
-            {{"P.bin", a16 + ff(16)}}},
+        e2e::e2e_case{.name = "EmptyRecordAtTheEnd",
+                      .run = converting({"--base", "0", "--size", "32", "P.S19"},
+                                        dos_file({record(1, 0x0000, a16), record(1, 0x0020, ""),
+                                                  end_record})),
+                      .out = "",
+                      .files = {{"P.bin", a16 + ff(16)}}},
         // Without a base the image starts at the lowest address, as always.
-        e2e::e2e_case{"SizeFromTheLowestAddress",
-                      converting({"--size", "40", "P.S19"}, small_file),
-                      "",
-                      "",
-                      0,
-                      {{"P.bin", a16 + ff(24)}}},
-        e2e::e2e_case{"SizeExactlyTheData",
-                      converting({"--size", "16", "P.S19"}, small_file),
-                      "",
-                      "",
-                      0,
-                      {{"P.bin", a16}}},
-        e2e::e2e_case{"SizeOneShortOfTheData", converting({"--size", "15", "P.S19"}, small_file),
-                      beyond(1), "", 255},
-        e2e::e2e_case{"SizeOfAFileWithoutData",
-                      converting({"--size", "4", "--fill", "0", "P.S19"}, dos_file({end_record})),
-                      "",
-                      "",
-                      0,
-                      {{"P.bin", std::string(4, '\0')}}},
-        e2e::e2e_case{"BaseAtTheTopOfTheRange",
-                      converting({"--base", "0xFFFFFFFF", "P.S19"},
-                                 dos_file({record(3, 0xFFFFFFFF, "\x5A"), end_record})),
-                      "",
-                      "",
-                      0,
-                      {{"P.bin", "\x5A"}}},
+        e2e::e2e_case{.name = "SizeFromTheLowestAddress",
+                      .run = converting({"--size", "40", "P.S19"}, small_file),
+                      .out = "",
+                      .files = {{"P.bin", a16 + ff(24)}}},
+        e2e::e2e_case{.name = "SizeExactlyTheData",
+                      .run = converting({"--size", "16", "P.S19"}, small_file),
+                      .out = "",
+                      .files = {{"P.bin", a16}}},
+        e2e::e2e_case{.name = "SizeOneShortOfTheData",
+                      .run = converting({"--size", "15", "P.S19"}, small_file),
+                      .out = beyond(1),
+                      .status = 255},
+        e2e::e2e_case{
+            .name = "SizeOfAFileWithoutData",
+            .run = converting({"--size", "4", "--fill", "0", "P.S19"}, dos_file({end_record})),
+            .out = "",
+            .files = {{"P.bin", std::string(4, '\0')}}},
+        e2e::e2e_case{.name = "BaseAtTheTopOfTheRange",
+                      .run = converting({"--base", "0xFFFFFFFF", "P.S19"},
+                                        dos_file({record(3, 0xFFFFFFFF, "\x5A"), end_record})),
+                      .out = "",
+                      .files = {{"P.bin", "\x5A"}}},
         // Each end record writes its image from the base again.
-        e2e::e2e_case{"SecondEndRecordStartsAtTheBase",
-                      converting({"--base", "0x1000", "P.S19"},
-                                 dos_file({record(1, 0x1010, a16), end_record, end_record})),
-                      "",
-                      "",
-                      0,
-                      {{"P.bin", ff(16) + a16 + ff(16) + a16}}},
-        e2e::e2e_case{"SecondEndRecordBeyondTheSize",
-                      converting({"--size", "16", "P.S19"},
-                                 dos_file({record(1, 0x1000, a16), end_record, end_record})),
-                      beyond(1), "", 255}),
+        e2e::e2e_case{.name = "SecondEndRecordStartsAtTheBase",
+                      .run = converting({"--base", "0x1000", "P.S19"},
+                                        dos_file({record(1, 0x1010, a16), end_record, end_record})),
+                      .out = "",
+                      .files = {{"P.bin", ff(16) + a16 + ff(16) + a16}}},
+        e2e::e2e_case{.name = "SecondEndRecordBeyondTheSize",
+                      .run = converting({"--size", "16", "P.S19"},
+                                        dos_file({record(1, 0x1000, a16), end_record, end_record})),
+                      .out = beyond(1),
+                      .status = 255}),
     case_name);
 
 const std::string two_blocks =
@@ -135,38 +124,33 @@ const std::string two_blocks =
 
 INSTANTIATE_TEST_SUITE_P(
     Fill, ImageOptions,
-    testing::Values(e2e::e2e_case{"Zero",
-                                  converting({"--fill", "0", "P.S19"}, two_blocks),
-                                  "",
-                                  "",
-                                  0,
-                                  {{"P.bin", a16 + std::string(16, '\0') + b16}}},
-                    e2e::e2e_case{"FF",
-                                  converting({"--fill", "0xFF", "P.S19"}, two_blocks),
-                                  "",
-                                  "",
-                                  0,
-                                  {{"P.bin", a16 + ff(16) + b16}}},
-                    e2e::e2e_case{
-                        "InTheGapFromTheBaseAndThePadding",
-                        converting({"--fill", "$5a", "--base", "0x0FF0", "--size", "80", "P.S19"},
-                                   two_blocks),
-                        "",
-                        "",
-                        0,
-                        {{"P.bin", std::string(16, 'Z') + a16 + std::string(16, 'Z') + b16 +
-                                       std::string(16, 'Z')}}},
-                    // The overlap message names the fill in use.
-                    e2e::e2e_case{"InTheOverlapMessage",
-                                  converting({"--fill", "0", "P.S19"},
-                                             dos_file({record(1, 0x1000, a16),
-                                                       record(1, 0x1008, b16), end_record})),
-                                  "\nError:  The current address overlaps the last used address.\n"
-                                  "\tAddresses must always increment forward!\n"
-                                  "\t (Holes are allowed and will be filled with '0x00'.\n"
-                                  "Current start block at: 0x00001008  End of last block at: "
-                                  "0x00001010.\n",
-                                  "", 255}),
+    testing::Values(
+        e2e::e2e_case{.name = "Zero",
+                      .run = converting({"--fill", "0", "P.S19"}, two_blocks),
+                      .out = "",
+                      .files = {{"P.bin", a16 + std::string(16, '\0') + b16}}},
+        e2e::e2e_case{.name = "FF",
+                      .run = converting({"--fill", "0xFF", "P.S19"}, two_blocks),
+                      .out = "",
+                      .files = {{"P.bin", a16 + ff(16) + b16}}},
+        e2e::e2e_case{
+            .name = "InTheGapFromTheBaseAndThePadding",
+            .run = converting({"--fill", "$5a", "--base", "0x0FF0", "--size", "80", "P.S19"},
+                              two_blocks),
+            .out = "",
+            .files = {{"P.bin", std::string(16, 'Z') + a16 + std::string(16, 'Z') + b16 +
+                                    std::string(16, 'Z')}}},
+        // The overlap message names the fill in use.
+        e2e::e2e_case{.name = "InTheOverlapMessage",
+                      .run = converting({"--fill", "0", "P.S19"},
+                                        dos_file({record(1, 0x1000, a16), record(1, 0x1008, b16),
+                                                  end_record})),
+                      .out = "\nError:  The current address overlaps the last used address.\n"
+                             "\tAddresses must always increment forward!\n"
+                             "\t (Holes are allowed and will be filled with '0x00'.\n"
+                             "Current start block at: 0x00001008  End of last block at: "
+                             "0x00001010.\n",
+                      .status = 255}),
     case_name);
 
 // A program at $E000 with its vectors at the top: the 8 KiB image of the
@@ -177,12 +161,10 @@ TEST(ImageOptions, EpromImage) {
         dos_file({header, record(1, 0xE000, code), record(1, 0xFFF8, vectors), end_record});
     const std::string image = code + ff(0x2000 - 40 - 8) + vectors;
     ASSERT_EQ(image.size(), 8192u);
-    e2e::check({"8k at $E000",
-                converting({"--base", "0xE000", "--size", "8k", "P.S19"}, input),
-                "",
-                "",
-                0,
-                {{"P.bin", image}}});
+    e2e::check({.name = "8k at $E000",
+                .run = converting({"--base", "0xE000", "--size", "8k", "P.S19"}, input),
+                .out = "",
+                .files = {{"P.bin", image}}});
 }
 
 TEST(OptionValues, EveryNotationOfOneNumber) {
@@ -190,16 +172,16 @@ TEST(OptionValues, EveryNotationOfOneNumber) {
     const std::string image = a16 + ff(0x2000 - 16);
     for (const char *size :
          {"8192", "0x2000", "0X2000", "$2000", "8k", "8K", "0x8k", "$8K", "0008k"}) {
-        e2e::check(
-            {size, converting({"--size", size, "P.S19"}, input), "", "", 0, {{"P.bin", image}}});
+        e2e::check({.name = size,
+                    .run = converting({"--size", size, "P.S19"}, input),
+                    .out = "",
+                    .files = {{"P.bin", image}}});
     }
     for (const char *base : {"57344", "0xE000", "0xe000", "$E000", "56k", "0x38k"}) {
-        e2e::check({base,
-                    converting({"--base", base, "--size", "8192", "P.S19"}, input),
-                    "",
-                    "",
-                    0,
-                    {{"P.bin", image}}});
+        e2e::check({.name = base,
+                    .run = converting({"--base", base, "--size", "8192", "P.S19"}, input),
+                    .out = "",
+                    .files = {{"P.bin", image}}});
     }
 }
 
@@ -248,100 +230,100 @@ TEST(OptionValues, BadValuesStopBeforeAnyFile) {
     };
     for (const bad_value &c : cases) {
         std::string out = std::string("Error:  bad value for ") + c.option + ": " + c.text + "\n";
-        e2e::check({c.text, converting({c.option, c.text, "P.S19"}, small_file), out, "", 1});
+        e2e::check({.name = c.text,
+                    .run = converting({c.option, c.text, "P.S19"}, small_file),
+                    .out = out,
+                    .status = 1});
     }
 }
 
 TEST(OptionValues, LargestValuesAreTaken) {
     // The values are read; the size is checked against the data.
-    e2e::check({"fill 255, base and size at their tops",
-                converting({"--fill", "255", "--base", "0xFFFFFFFF", "--size", "0x100000000",
-                            "--size", "1", "P.S19"},
-                           dos_file({record(3, 0xFFFFFFFF, "\x01"), end_record})),
-                "",
-                "",
-                0,
-                {{"P.bin", "\x01"}}});
+    e2e::check({.name = "fill 255, base and size at their tops",
+                .run = converting({"--fill", "255", "--base", "0xFFFFFFFF", "--size", "0x100000000",
+                                   "--size", "1", "P.S19"},
+                                  dos_file({record(3, 0xFFFFFFFF, "\x01"), end_record})),
+                .out = "",
+                .files = {{"P.bin", "\x01"}}});
 }
 
 TEST(OptionValues, MissingValue) {
     for (const char *option : {"-o", "--fill", "--base", "--size"})
-        e2e::check({option, converting({option}, small_file),
-                    std::string("Error:  ") + option + " needs a value.\n", "", 1});
+        e2e::check({.name = option,
+                    .run = converting({option}, small_file),
+                    .out = std::string("Error:  ") + option + " needs a value.\n",
+                    .status = 1});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Words, ImageOptions,
     testing::Values(
         // A word after the first file name is a file name.
-        e2e::e2e_case{"OptionAfterAFileName",
-                      converting({"P.S19", "--fill", "0"}, two_blocks),
-                      "number of files = 3\nFILE: P.\nUnable to open file --fill for reading\n",
-                      "",
-                      1,
-                      {{"P.bin", a16 + ff(16) + b16}}},
-        e2e::e2e_case{"FileNamedLikeAWord",
-                      converting({"-prog.s19"}, small_file, "-prog.s19"),
-                      "",
-                      "",
-                      0,
-                      {{"-prog.bin", a16}}},
-        e2e::e2e_case{"UnknownWordIsAFileName", converting({"--bogus", "P.S19"}, small_file),
-                      "number of files = 2\nUnable to open file --bogus for reading\n", "", 1},
-        e2e::e2e_case{"DoubleDashEndsTheOptions",
-                      converting({"--fill", "0", "--", "--size.s19"}, two_blocks, "--size.s19"),
-                      "",
-                      "",
-                      0,
-                      {{"--size.bin", a16 + std::string(16, '\0') + b16}}},
-        e2e::e2e_case{"OptionsWithoutAFile", converting({"--fill", "0"}, small_file),
-                      "Usage:  @PROG@:  filename(s)\n", "", 1},
-        e2e::e2e_case{"DoubleDashAlone", converting({"--"}, small_file),
-                      "Usage:  @PROG@:  filename(s)\n", "", 1}),
+        e2e::e2e_case{
+            .name = "OptionAfterAFileName",
+            .run = converting({"P.S19", "--fill", "0"}, two_blocks),
+            .out = "number of files = 3\nFILE: P.\nUnable to open file --fill for reading\n",
+            .status = 1,
+            .files = {{"P.bin", a16 + ff(16) + b16}}},
+        e2e::e2e_case{.name = "FileNamedLikeAWord",
+                      .run = converting({"-prog.s19"}, small_file, "-prog.s19"),
+                      .out = "",
+                      .files = {{"-prog.bin", a16}}},
+        e2e::e2e_case{.name = "UnknownWordIsAFileName",
+                      .run = converting({"--bogus", "P.S19"}, small_file),
+                      .out = "number of files = 2\nUnable to open file --bogus for reading\n",
+                      .status = 1},
+        e2e::e2e_case{
+            .name = "DoubleDashEndsTheOptions",
+            .run = converting({"--fill", "0", "--", "--size.s19"}, two_blocks, "--size.s19"),
+            .out = "",
+            .files = {{"--size.bin", a16 + std::string(16, '\0') + b16}}},
+        e2e::e2e_case{.name = "OptionsWithoutAFile",
+                      .run = converting({"--fill", "0"}, small_file),
+                      .out = "Usage:  @PROG@:  filename(s)\n",
+                      .status = 1},
+        e2e::e2e_case{.name = "DoubleDashAlone",
+                      .run = converting({"--"}, small_file),
+                      .out = "Usage:  @PROG@:  filename(s)\n",
+                      .status = 1}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     OutputName, ImageOptions,
-    testing::Values(e2e::e2e_case{"AnyName",
-                                  converting({"-o", "rom.v2.img", "P.S19"}, small_file),
-                                  "",
-                                  "",
-                                  0,
-                                  {{"rom.v2.img", a16}}},
-                    e2e::e2e_case{"InAnotherFolder",
-                                  {.program = "srec-bin",
-                                   .args = {"-o", "out/rom.bin", "src/p.s19"},
-                                   .extra = {{"src/p.s19", small_file}},
-                                   .dirs = {"out"}},
-                                  "",
-                                  "",
-                                  0,
-                                  {{"out/rom.bin", a16}}},
-                    e2e::e2e_case{"SeveralInputs",
-                                  {.program = "srec-bin",
-                                   .args = {"-o", "x.bin", "A.S19", "B.S19"},
-                                   .extra = {{"A.S19", small_file}, {"B.S19", small_file}}},
-                                  "Error:  -o takes one input file.\n",
-                                  "",
-                                  1},
-                    e2e::e2e_case{"OneInputNamedTwice",
-                                  converting({"-o", "x.bin", "P.S19", "./P.S19"}, small_file),
-                                  "",
-                                  "",
-                                  0,
-                                  {{"x.bin", a16}}},
+    testing::Values(e2e::e2e_case{.name = "AnyName",
+                                  .run = converting({"-o", "rom.v2.img", "P.S19"}, small_file),
+                                  .out = "",
+                                  .files = {{"rom.v2.img", a16}}},
+                    e2e::e2e_case{.name = "InAnotherFolder",
+                                  .run = {.program = "srec-bin",
+                                          .args = {"-o", "out/rom.bin", "src/p.s19"},
+                                          .extra = {{"src/p.s19", small_file}},
+                                          .dirs = {"out"}},
+                                  .out = "",
+                                  .files = {{"out/rom.bin", a16}}},
+                    e2e::e2e_case{.name = "SeveralInputs",
+                                  .run = {.program = "srec-bin",
+                                          .args = {"-o", "x.bin", "A.S19", "B.S19"},
+                                          .extra = {{"A.S19", small_file}, {"B.S19", small_file}}},
+                                  .out = "Error:  -o takes one input file.\n",
+                                  .status = 1},
+                    e2e::e2e_case{
+                        .name = "OneInputNamedTwice",
+                        .run = converting({"-o", "x.bin", "P.S19", "./P.S19"}, small_file),
+                        .out = "",
+                        .files = {{"x.bin", a16}}},
                     // Never in the place of its input, as no image is.
-                    e2e::e2e_case{"TheInputItself",
-                                  converting({"-o", "P.S19", "P.S19"}, small_file),
-                                  "Unable to open file P.S19 for writing\n", "", 1},
-                    e2e::e2e_case{"AFolder",
-                                  {.program = "srec-bin",
-                                   .args = {"-o", "out", "P.S19"},
-                                   .extra = {{"P.S19", small_file}},
-                                   .dirs = {"out"}},
-                                  "Unable to open file out for writing\n",
-                                  "",
-                                  1}),
+                    e2e::e2e_case{.name = "TheInputItself",
+                                  .run = converting({"-o", "P.S19", "P.S19"}, small_file),
+                                  .out = "Unable to open file P.S19 for writing\n",
+                                  .status = 1},
+                    e2e::e2e_case{.name = "AFolder",
+                                  .run = {.program = "srec-bin",
+                                          .args = {"-o", "out", "P.S19"},
+                                          .extra = {{"P.S19", small_file}},
+                                          .dirs = {"out"}},
+                                  .out = "Unable to open file out for writing\n",
+                                  .status = 1}),
     case_name);
 
 } // namespace

@@ -97,9 +97,7 @@ TEST(Oracle, SameImageAsObjcopyAndSrecCat) {
 // A chosen base below the lowest address, a size past the highest and a
 // fill of its own: srec_cat fills that range and moves it down to 0.
 TEST(Oracle, SameImageAsSrecCatWithBaseSizeAndFill) {
-#ifdef _WIN32
-    GTEST_SKIP() << "srec_cat, the converter compared with, is a Linux program";
-#endif
+    SKIP_WITHOUT(host::need::reference_converters);
     std::string srec_cat = harness::find_tool("srec_cat");
     if (srec_cat.empty()) GTEST_SKIP() << "srec_cat missing";
     std::mt19937 rng(1802);

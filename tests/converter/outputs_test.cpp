@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace srec;
@@ -414,43 +416,98 @@ TEST(ConcurrentConversions, LeaveOneWholeImage) {
     }
 }
 
-class SignalDuringConversion : public testing::TestWithParam<stops::stop> {};
+// Where a run is held on its output pipe, which the test does not drain,
+// when the signal comes.
+enum class phase { converting, second_input, before_the_commit };
 
-// The run is stopped while its temporary exists. Its messages go to a pipe
-// that is read only at the end: once the pipe is full the run cannot finish,
-// so the stop always comes before the image is complete.
-TEST_P(SignalDuringConversion, StopsTheRunAndRemovesTheTemporary) {
-    if (const char *why = stops::cannot_send(GetParam())) GTEST_SKIP() << why;
-    // 20000 records with a half byte each: 800 KB of warnings, far more than
-    // the output buffer and the pipe hold.
+// n records with a half byte each: a warning of 40 bytes for each, written
+// at the S9 that closes them.
+std::string warning_records(int n) {
     std::string text;
     char line[32];
-    for (int address = 0; address < 20000; ++address) {
+    for (int address = 0; address < n; ++address) {
         std::snprintf(line, sizeof line, "S104%04XABCFF\n", address);
         text += line;
     }
-    text += "S9030000FC\n";
-    const e2e::job j = conversion({"P.S19"}, {{"P.S19", text}}, {"P.bin"});
+    return text + "S9030000FC\n";
+}
+
+struct held_conversion {
+    phase where;
+    std::vector<e2e::file> inputs; // converted in this order, each with an earlier image
+};
+
+std::vector<held_conversion> held_conversions() {
+    return {
+        // 800 kB of warnings, far more than the output buffer and the pipe
+        // hold.
+        {phase::converting, {{"P.S19", warning_records(20000)}}},
+        // The first image is finished before the second input begins.
+        {phase::second_input, {{"A.S19", small_file}, {"B.S19", warning_records(20000)}}},
+        // About 100 kB: the first 64 kB fill the pipe, the rest waits in the
+        // buffer for the last write, after the image is finished but before
+        // the commit.
+        {phase::before_the_commit, {{"P.S19", warning_records(2500)}}},
+    };
+}
+
+class SignalDuringConversion : public testing::TestWithParam<std::tuple<phase, stops::stop>> {};
+
+// The signal, sent twice as timeout sends it, stops the run: no image of it
+// is new, and no temporary is left.
+TEST_P(SignalDuringConversion, StopsTheRunAndRemovesTheTemporaries) {
+    auto [where, how] = GetParam();
+    if (const char *why = stops::cannot_send(how)) GTEST_SKIP() << why;
+    held_conversion held;
+    for (const held_conversion &c : held_conversions())
+        if (c.where == where) held = c;
+    std::vector<std::string> args, images;
+    for (const e2e::file &f : held.inputs) {
+        args.push_back(f.path);
+        images.push_back(f.path.substr(0, 1) + ".bin");
+    }
+    const e2e::job j = conversion(args, held.inputs, images);
     harness::scratch_dir dir;
     e2e::set_up(dir, j);
     // The half bytes that hold the run at its output are taken only unchecked.
-    live::run run(harness::program("srec-bin"), {"--ignore-checksums", "P.S19"}, dir.path());
-    auto temporary_made = [&dir] {
-        for (const std::string &name : dir.entries())
-            if (name[0] == '.') return true;
-        return false;
-    };
-    EXPECT_TRUE(live::wait_until(temporary_made)) << "no temporary appeared";
-    run.stop(GetParam());
-    EXPECT_EQ(run.finish(), live::run::stopped_status(GetParam()));
+    std::vector<std::string> unchecked = {"--ignore-checksums"};
+    unchecked.insert(unchecked.end(), args.begin(), args.end());
+    live::run run(harness::program("srec-bin"), unchecked, dir.path());
+    ASSERT_TRUE(live::wait_until([&] { return run.output_started(); }));
+    bool temporary_made = false;
+    for (const std::string &name : dir.entries())
+        temporary_made = temporary_made || name[0] == '.';
+    EXPECT_TRUE(temporary_made) << "no temporary while the run is held";
+    run.stop(how);
+    run.stop(how);
+    EXPECT_EQ(run.finish(), live::run::stopped_status(how));
     e2e::outcome left = e2e::contents(dir, j);
-    EXPECT_EQ(left.entries(), (std::vector<std::string>{"P.S19", "P.bin"}));
-    EXPECT_EQ(left.file("P.S19"), text);
-    EXPECT_EQ(left.file("P.bin"), earlier);
-    EXPECT_TRUE(left.keeps_earlier("P.bin"));
+    std::vector<std::string> expected = args;
+    expected.insert(expected.end(), images.begin(), images.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left.entries(), expected);
+    for (const std::string &image : images) {
+        EXPECT_EQ(left.file(image), earlier) << image;
+        EXPECT_TRUE(left.keeps_earlier(image)) << image;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringConversion, testing::ValuesIn(stops::all),
-                         [](const auto &info) { return stops::name(info.param); });
+std::string phase_name(phase where) {
+    switch (where) {
+    case phase::converting: return "Converting";
+    case phase::second_input: return "SecondInput";
+    case phase::before_the_commit: return "BeforeTheCommit";
+    }
+    return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringConversion,
+                         testing::Combine(testing::Values(phase::converting, phase::second_input,
+                                                          phase::before_the_commit),
+                                          testing::ValuesIn(stops::caught)),
+                         [](const auto &info) {
+                             return phase_name(std::get<0>(info.param)) +
+                                    stops::name(std::get<1>(info.param));
+                         });
 
 } // namespace

@@ -51,8 +51,8 @@ std::string malformed(int line) {
 struct damage_case {
     const char *name;
     std::vector<std::string> lines;
-    std::string checked_out; // status 255 and no image
-    std::string unchecked_image;
+    std::string checked_out;           // status 255 and no image
+    std::string unchecked_image = a16; // the one record's data, as most rows keep it
     std::string unchecked_out = "";
 };
 
@@ -70,60 +70,66 @@ std::vector<damage_case> damage_cases() {
     return {
         // The record of the report: FF 02 03 at $1000 with the checksum E3,
         // where 06 + 10 + 00 + FF + 02 + 03 = $11A gives E5.
-        {"ChecksumOfTheReport",
-         {"S1061000FF0203E3", end_record},
-         checksum_mismatch(1),
-         "\xFF\x02\x03"},
-        {"DataChangedInTransit",
-         {"S00600004844521B", stale, end_record},
-         checksum_mismatch(2),
-         changed},
-        {"S2Checksum",
-         {wrong_checksum(record(2, 0x012345, a16)), end_record},
-         checksum_mismatch(1),
-         a16},
-        {"S3Checksum",
-         {record(3, 0x1000, b16), wrong_checksum(record(3, 0x2000, a16)), end_record},
-         checksum_mismatch(2),
-         b16 + ff(0x1000 - 16) + a16},
-        {"ChecksumNotHex", {with_checksum(rec, "ZZ"), end_record}, checksum_mismatch(1), a16},
-        {"CountOneTooHigh", {with_count(rec, count + 1), end_record}, count_mismatch(1), a16},
-        {"CountOneTooLow", {with_count(rec, count - 1), end_record}, count_mismatch(1), a16},
-        {"CountZero", {with_count(rec, 0), end_record}, count_mismatch(1), a16},
-        {"CountNotHex", {"S1ZZ" + rec.substr(4), end_record}, malformed(1), a16},
+        {.name = "ChecksumOfTheReport",
+         .lines = {"S1061000FF0203E3", end_record},
+         .checked_out = checksum_mismatch(1),
+         .unchecked_image = "\xFF\x02\x03"},
+        {.name = "DataChangedInTransit",
+         .lines = {"S00600004844521B", stale, end_record},
+         .checked_out = checksum_mismatch(2),
+         .unchecked_image = changed},
+        {.name = "S2Checksum",
+         .lines = {wrong_checksum(record(2, 0x012345, a16)), end_record},
+         .checked_out = checksum_mismatch(1)},
+        {.name = "S3Checksum",
+         .lines = {record(3, 0x1000, b16), wrong_checksum(record(3, 0x2000, a16)), end_record},
+         .checked_out = checksum_mismatch(2),
+         .unchecked_image = b16 + ff(0x1000 - 16) + a16},
+        {.name = "ChecksumNotHex",
+         .lines = {with_checksum(rec, "ZZ"), end_record},
+         .checked_out = checksum_mismatch(1)},
+        {.name = "CountOneTooHigh",
+         .lines = {with_count(rec, count + 1), end_record},
+         .checked_out = count_mismatch(1)},
+        {.name = "CountOneTooLow",
+         .lines = {with_count(rec, count - 1), end_record},
+         .checked_out = count_mismatch(1)},
+        {.name = "CountZero",
+         .lines = {with_count(rec, 0), end_record},
+         .checked_out = count_mismatch(1)},
+        {.name = "CountNotHex",
+         .lines = {"S1ZZ" + rec.substr(4), end_record},
+         .checked_out = malformed(1)},
         // Unchecked, the last data byte is taken for the checksum.
-        {"ChecksumCutOff",
-         {rec.substr(0, rec.size() - 2), end_record},
-         count_mismatch(1),
-         a16.substr(0, 15)},
-        {"OneDigitTooMany",
-         {rec + "7", end_record},
-         count_mismatch(1),
-         a16,
-         "Warning: end of hex string on odd char.\n"},
+        {.name = "ChecksumCutOff",
+         .lines = {rec.substr(0, rec.size() - 2), end_record},
+         .checked_out = count_mismatch(1),
+         .unchecked_image = a16.substr(0, 15)},
+        {.name = "OneDigitTooMany",
+         .lines = {rec + "7", end_record},
+         .checked_out = count_mismatch(1),
+         .unchecked_out = "Warning: end of hex string on odd char.\n"},
         // More than the one byte of the count can say.
-        {"LongerThanACountCanSay",
-         {record(1, 0x1000, pattern(300, 4)), end_record},
-         count_mismatch(1),
-         pattern(300, 4)},
-        {"S9Checksum", {rec, "S9030000FB"}, checksum_mismatch(2), a16},
-        {"S9Count", {rec, "S9040000FC"}, count_mismatch(2), a16},
-        {"S9WithoutFields", {rec, "S9"}, malformed(2), a16},
-        {"S9WithoutChecksum", {rec, "S9030000"}, malformed(2), a16},
-        {"S9AddressNotHex", {rec, "S9030G00FC"}, malformed(2), a16},
-        {"S8Checksum",
-         {record(2, 0x1000, a16), wrong_checksum(record(8, 0x1000, ""))},
-         checksum_mismatch(2),
-         a16},
-        {"S7Count",
-         {record(3, 0x1000, a16), with_count(record(7, 0x1000, ""), 4)},
-         count_mismatch(2),
-         a16},
+        {.name = "LongerThanACountCanSay",
+         .lines = {record(1, 0x1000, pattern(300, 4)), end_record},
+         .checked_out = count_mismatch(1),
+         .unchecked_image = pattern(300, 4)},
+        {.name = "S9Checksum", .lines = {rec, "S9030000FB"}, .checked_out = checksum_mismatch(2)},
+        {.name = "S9Count", .lines = {rec, "S9040000FC"}, .checked_out = count_mismatch(2)},
+        {.name = "S9WithoutFields", .lines = {rec, "S9"}, .checked_out = malformed(2)},
+        {.name = "S9WithoutChecksum", .lines = {rec, "S9030000"}, .checked_out = malformed(2)},
+        {.name = "S9AddressNotHex", .lines = {rec, "S9030G00FC"}, .checked_out = malformed(2)},
+        {.name = "S8Checksum",
+         .lines = {record(2, 0x1000, a16), wrong_checksum(record(8, 0x1000, ""))},
+         .checked_out = checksum_mismatch(2)},
+        {.name = "S7Count",
+         .lines = {record(3, 0x1000, a16), with_count(record(7, 0x1000, ""), 4)},
+         .checked_out = count_mismatch(2)},
         // What an earlier end record wrote goes with the rest.
-        {"DamageAfterAnImage",
-         {rec, end_record, wrong_checksum(record(1, 0x1010, b16)), end_record},
-         checksum_mismatch(3),
-         a16 + ff(0x1000) + a16 + b16},
+        {.name = "DamageAfterAnImage",
+         .lines = {rec, end_record, wrong_checksum(record(1, 0x1010, b16)), end_record},
+         .checked_out = checksum_mismatch(3),
+         .unchecked_image = a16 + ff(0x1000) + a16 + b16},
     };
 }
 
@@ -132,19 +138,16 @@ class DamagedRecord : public testing::TestWithParam<damage_case> {};
 TEST_P(DamagedRecord, StopsTheFileUnlessChecksAreIgnored) {
     const damage_case &c = GetParam();
     const std::string input = dos_file(c.lines);
-    e2e::check({"checked",
-                {.program = "srec-bin", .args = {"P.S19"}, .extra = {{"P.S19", input}}},
-                c.checked_out,
-                "",
-                255});
-    e2e::check({"unchecked",
-                {.program = "srec-bin",
-                 .args = {"--ignore-checksums", "P.S19"},
-                 .extra = {{"P.S19", input}}},
-                c.unchecked_out,
-                "",
-                0,
-                {{"P.bin", c.unchecked_image}}});
+    e2e::check({.name = "checked",
+                .run = {.program = "srec-bin", .args = {"P.S19"}, .extra = {{"P.S19", input}}},
+                .out = c.checked_out,
+                .status = 255});
+    e2e::check({.name = "unchecked",
+                .run = {.program = "srec-bin",
+                        .args = {"--ignore-checksums", "P.S19"},
+                        .extra = {{"P.S19", input}}},
+                .out = c.unchecked_out,
+                .files = {{"P.bin", c.unchecked_image}}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedRecord, testing::ValuesIn(damage_cases()),
@@ -153,30 +156,29 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedRecord, testing::ValuesIn(damage_cases())
 // The first damage met stops the file, whatever comes later.
 TEST(DamagedRecord, FirstDamageInTheFileIsReported) {
     const std::string rec = record(1, 0x1000, a16);
-    e2e::check({"count then checksum",
-                {.program = "srec-bin",
-                 .args = {"P.S19"},
-                 .extra = {{"P.S19", dos_file({record(1, 0x0F00, b16), with_count(rec, 3),
-                                               wrong_checksum(rec), end_record})}}},
-                count_mismatch(2),
-                "",
-                255});
+    e2e::check({.name = "count then checksum",
+                .run = {.program = "srec-bin",
+                        .args = {"P.S19"},
+                        .extra = {{"P.S19", dos_file({record(1, 0x0F00, b16), with_count(rec, 3),
+                                                      wrong_checksum(rec), end_record})}}},
+                .out = count_mismatch(2),
+                .status = 255});
 }
 
 // Images finished before the damaged file stay; the files after it are not
 // looked at.
 TEST(DamagedRecord, EarlierImagesAreKept) {
     const std::string good = dos_file({record(1, 0x1000, a16), end_record});
-    e2e::check({"second of three damaged",
-                {.program = "srec-bin",
+    e2e::check(
+        {.name = "second of three damaged",
+         .run = {.program = "srec-bin",
                  .args = {"A.S19", "B.S19", "C.S19"},
                  .extra = {{"A.S19", good},
                            {"B.S19", dos_file({wrong_checksum(record(1, 0, b16)), end_record})},
                            {"C.S19", good}}},
-                "number of files = 3\nFILE: A.\nFILE: B.\n" + checksum_mismatch(1),
-                "",
-                255,
-                {{"A.bin", a16}}});
+         .out = "number of files = 3\nFILE: A.\nFILE: B.\n" + checksum_mismatch(1),
+         .status = 255,
+         .files = {{"A.bin", a16}}});
 }
 
 // Checked records of every kind and case that are whole convert as before.
@@ -190,12 +192,10 @@ TEST(DamagedRecord, WholeRecordsPassInEitherCase) {
     const std::string once = image_of({{0xF000, a16}, {0x10000, b16}, {0x20000, b16}});
     // Each of the three end records writes the collection: the later two from address 0.
     const std::string again = ff(0xF000) + once;
-    e2e::check({"three kinds",
-                {.program = "srec-bin", .args = {"P.S19"}, .extra = {{"P.S19", input}}},
-                "",
-                "",
-                0,
-                {{"P.bin", once + again + again}}});
+    e2e::check({.name = "three kinds",
+                .run = {.program = "srec-bin", .args = {"P.S19"}, .extra = {{"P.S19", input}}},
+                .out = "",
+                .files = {{"P.bin", once + again + again}}});
 }
 
 } // namespace

@@ -33,19 +33,18 @@ std::string repeat(const std::string &s, int n) {
 }
 
 TEST(CommandLine, UsageOptionsAndOptionWords) {
+    const std::string usage =
+        "Usage:  @PROG@ [files] [- options]\n"
+        "        @PROG@ --lsp\n"
+        "Example:  @PROG@ FILE1.ASM FILE2.ASM - nocre nol\n"
+        "Valid options are:  nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
+        "                    noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+        "                    o=FILE  sym=FILE  noi=FILE  map=FILE\n\n";
     const std::string start_row = "start" + std::string(12, ' ') + "0000";
     const std::string start_xref = start_row + " *0001 \n";
     const std::string start_object = one_nop_object;
     const std::vector<e2e_case> cases = {
-        {.name = "no argument",
-         .run = {},
-         .out = "Usage:  @PROG@ [files] [- options]\n"
-                "        @PROG@ --lsp\n"
-                "Example:  @PROG@ FILE1.ASM FILE2.ASM - nocre nol\n"
-                "Valid options are:  nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
-                "                    noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
-                "                    o=FILE  sym=FILE  noi=FILE  map=FILE\n\n",
-         .status = 1},
+        {.name = "no argument", .run = {}, .out = usage, .status = 1},
         {.name = "defaults: listing and cross-reference",
          .run = {.sources = {{"prog.asm", "start nop\n"}}},
          .out = assembling("prog.asm") + "0001 0000 01" + std::string(24, ' ') + "start nop\n" +
@@ -92,14 +91,18 @@ TEST(CommandLine, UsageOptionsAndOptionWords) {
          .run = {.sources = {{"prog.asm", nop_only}}, .options = {"nol", "s", "cre"}},
          .out = option_failure,
          .status = 255},
-        {.name = "a lone dash: no sources, only the end record",
-         .run = {.args = {"-"}},
-         .out = std::string(form_feed) + counts(0, 0),
-         .files = {{"-.s19", "S9030000FC\r\n"}}},
-        {.name = "-nol alone names the object file",
-         .run = {.args = {"-nol"}},
-         .out = std::string(form_feed) + counts(0, 0),
-         .files = {{"-nol.s19", "S9030000FC\r\n"}}},
+        // Without a source there is nothing to name the object after.
+        {.name = "a lone dash and option words: the usage",
+         .run = {.args = {"-", "nol"}},
+         .out = usage,
+         .status = 1},
+        {.name = "-nol alone: the usage", .run = {.args = {"-nol"}}, .out = usage, .status = 1},
+        {.name = "a lone dash: the usage", .run = {.args = {"-"}}, .out = usage, .status = 1},
+        {.name = "gnu alone: the usage", .run = {.args = {"-gnu"}}, .out = usage, .status = 1},
+        {.name = "--help with more words: the usage",
+         .run = {.args = {"--help", "p.asm"}},
+         .out = usage,
+         .status = 1},
     };
     for (const e2e_case &c : cases)
         e2e::check(c);
@@ -434,20 +437,6 @@ TEST(Output, ClosedStandardStreamsNeverReachTheObjectFile) {
         harness::run_without_streams(harness::program("asm-a"), {"prog.asm", "-", "s"}, dir.path()),
         0);
     EXPECT_EQ(dir.read("prog.s19"), s1(0, {0xB6, 0x00, 0x10}) + s9());
-}
-
-TEST(Output, FailedWritesToStandardOutputChangeNothing) {
-    SKIP_WITHOUT(host::need::full_device, host::need::posix_shell);
-    harness::scratch_dir dir;
-    dir.write("prog.asm", " ldaa later\nlater equ $10\n");
-    std::string exe = harness::program("asm-a");
-    harness::run_result r = harness::run(
-        "/bin/sh", {"-c", "'" + exe + "' prog.asm - s >/dev/full 2>err; echo $? >status"},
-        dir.path());
-    EXPECT_EQ(dir.read("status"), "0\n");
-    EXPECT_EQ(dir.read("err"), "");
-    EXPECT_EQ(dir.read("prog.s19"), s1(0, {0xB6, 0x00, 0x10}) + s9());
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"err", "prog.asm", "prog.s19", "status"}));
 }
 
 } // namespace

@@ -48,12 +48,17 @@ TEST(TextHelpers, CharacterClasses) {
     EXPECT_EQ(skip_blanks("  ", 0), 2u);
 }
 
+// A row of which only the name matters.
+constexpr opcode_entry name_only(const char *mnemonic) {
+    return {.mnemonic = mnemonic, .op_class = 0, .opcode = 0, .cycles = 0};
+}
+
 // The look-up packs every name of a table into one word: a table with an
 // empty name, a name of nine bytes or a name twice does not compile.
-constexpr opcode_entry fitting_rows[] = {{"abcdefgh", 0, 0, 0}, {"a", 0, 0, 0}};
-constexpr opcode_entry empty_name[] = {{"", 0, 0, 0}};
-constexpr opcode_entry nine_bytes[] = {{"a", 0, 0, 0}, {"abcdefghi", 0, 0, 0}};
-constexpr opcode_entry twice[] = {{"ldaa", 0, 0, 0}, {"ldab", 0, 0, 0}, {"ldaa", 0, 0, 0}};
+constexpr opcode_entry fitting_rows[] = {name_only("abcdefgh"), name_only("a")};
+constexpr opcode_entry empty_name[] = {name_only("")};
+constexpr opcode_entry nine_bytes[] = {name_only("a"), name_only("abcdefghi")};
+constexpr opcode_entry twice[] = {name_only("ldaa"), name_only("ldab"), name_only("ldaa")};
 static_assert(names_pack_once(fitting_rows));
 static_assert(!names_pack_once(empty_name));
 static_assert(!names_pack_once(nine_bytes));

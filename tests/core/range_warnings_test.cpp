@@ -15,7 +15,7 @@ namespace {
 struct edge_row {
     const char *statement;
     const char *code; // hex bytes
-    int warnings;     // "Value truncated" on this line
+    int warnings = 0; // "Value truncated" on this line
 };
 
 std::vector<std::uint8_t> hex_bytes(const std::string &text) {
@@ -73,69 +73,71 @@ void check_edges(const char *program, const std::vector<edge_row> &rows) {
 // byte of any value.
 TEST(RangeWarnings, TargetAImmediateBytesAndFill) {
     check_edges("asm-a", {
-                             {"ldaa #255", "86 FF", 0},
-                             {"ldaa #256", "86 00", 1},
-                             {"ldaa #$1ff", "86 FF", 1},
-                             {"ldab #-1", "C6 FF", 0},
-                             {"ldab #-32768", "C6 00", 0},
-                             {"adda #32767", "8B FF", 1},
-                             {"adda #$ff80", "8B 80", 0},
-                             {"cmpa #<$1ff", "81 FF", 0},
-                             {"suba #<$7fff", "80 FF", 0},
+                             {.statement = "ldaa #255", .code = "86 FF"},
+                             {.statement = "ldaa #256", .code = "86 00", .warnings = 1},
+                             {.statement = "ldaa #$1ff", .code = "86 FF", .warnings = 1},
+                             {.statement = "ldab #-1", .code = "C6 FF"},
+                             {.statement = "ldab #-32768", .code = "C6 00"},
+                             {.statement = "adda #32767", .code = "8B FF", .warnings = 1},
+                             {.statement = "adda #$ff80", .code = "8B 80"},
+                             {.statement = "cmpa #<$1ff", .code = "81 FF"},
+                             {.statement = "suba #<$7fff", .code = "80 FF"},
                              // Fields of 16 bits, and '<' forcing the direct form.
-                             {"ldx #$ffff", "CE FF FF", 0},
-                             {"ldaa <$1234", "96 34", 0},
-                             {"fill 255,1", "FF", 0},
-                             {"fill 256,2", "00 00", 1},
-                             {"fill $1ff,2", "FF FF", 1},
-                             {"fill -32768,1", "00", 0},
-                             {"fill $7fff,1", "FF", 1},
-                             {"fill <$1ab,1", "AB", 0},
-                             {"fcb 256,<$1ff,-1", "00 FF FF", 1},
+                             {.statement = "ldx #$ffff", .code = "CE FF FF"},
+                             {.statement = "ldaa <$1234", .code = "96 34"},
+                             {.statement = "fill 255,1", .code = "FF"},
+                             {.statement = "fill 256,2", .code = "00 00", .warnings = 1},
+                             {.statement = "fill $1ff,2", .code = "FF FF", .warnings = 1},
+                             {.statement = "fill -32768,1", .code = "00"},
+                             {.statement = "fill $7fff,1", .code = "FF", .warnings = 1},
+                             {.statement = "fill <$1ab,1", .code = "AB"},
+                             {.statement = "fcb 256,<$1ff,-1", .code = "00 FF FF", .warnings = 1},
                          });
 }
 
 TEST(RangeWarnings, TargetBBytesAddressesAndJumps) {
     check_edges("asm-b", {
                              // immediate bytes
-                             {"lda #255", "E8 FF", 0},
-                             {"lda #256", "E8 00", 1},
-                             {"add #-32768", "EA 00", 0},
-                             {"add #$7fff", "EA FF", 1},
-                             {"lda #<$1ff", "E8 FF", 0},
+                             {.statement = "lda #255", .code = "E8 FF"},
+                             {.statement = "lda #256", .code = "E8 00", .warnings = 1},
+                             {.statement = "add #-32768", .code = "EA 00"},
+                             {.statement = "add #$7fff", .code = "EA FF", .warnings = 1},
+                             {.statement = "lda #<$1ff", .code = "E8 FF"},
                              // direct addresses
-                             {"sta 255", "F9 FF", 0},
-                             {"sta 256", "F9 00", 1},
-                             {"sta 300", "F9 2C", 1},
-                             {"lda -1", "F8 FF", 0},
-                             {"lda $180", "F8 80", 1}, // its low byte has a short form; no matter
-                             {"sta <$1ff", "F9 FF", 0},
-                             {"inc $100", "FE 00", 1},
+                             {.statement = "sta 255", .code = "F9 FF"},
+                             {.statement = "sta 256", .code = "F9 00", .warnings = 1},
+                             {.statement = "sta 300", .code = "F9 2C", .warnings = 1},
+                             {.statement = "lda -1", .code = "F8 FF"},
+                             // Its low byte has a short form; no matter.
+                             {.statement = "lda $180", .code = "F8 80", .warnings = 1},
+                             {.statement = "sta <$1ff", .code = "F9 FF"},
+                             {.statement = "inc $100", .code = "FE 00", .warnings = 1},
                              // bit-instruction addresses
-                             {"bset 3,255", "DB FF", 0},
-                             {"bset 3,$1ff", "DB FF", 1},
-                             {"bclr 0,-1", "D0 FF", 0},
-                             {"bclr 0,<$180", "D0 80", 0},
-                             {"brset 0,256,*", "C8 00 FD", 1},
-                             {"brclr 7,$ff80,*", "C7 80 FD", 0},
+                             {.statement = "bset 3,255", .code = "DB FF"},
+                             {.statement = "bset 3,$1ff", .code = "DB FF", .warnings = 1},
+                             {.statement = "bclr 0,-1", .code = "D0 FF"},
+                             {.statement = "bclr 0,<$180", .code = "D0 80"},
+                             {.statement = "brset 0,256,*", .code = "C8 00 FD", .warnings = 1},
+                             {.statement = "brclr 7,$ff80,*", .code = "C7 80 FD"},
                              // both bytes of MVI, the byte of LDXI and LDYI
-                             {"mvi 255,255", "B0 FF FF", 0},
-                             {"mvi $123,$456", "B0 23 56", 2},
-                             {"mvi 256,-1", "B0 00 FF", 1},
-                             {"mvi -32768,256", "B0 00 00", 1},
-                             {"mvi <$1ff,<$1ff", "B0 FF FF", 0},
-                             {"ldxi #255", "B0 80 FF", 0},
-                             {"ldxi #$1ff", "B0 80 FF", 1},
-                             {"ldyi -32768", "B0 81 00", 0},
-                             {"ldyi #<$1ff", "B0 81 FF", 0},
+                             {.statement = "mvi 255,255", .code = "B0 FF FF"},
+                             {.statement = "mvi $123,$456", .code = "B0 23 56", .warnings = 2},
+                             {.statement = "mvi 256,-1", .code = "B0 00 FF", .warnings = 1},
+                             {.statement = "mvi -32768,256", .code = "B0 00 00", .warnings = 1},
+                             {.statement = "mvi <$1ff,<$1ff", .code = "B0 FF FF"},
+                             {.statement = "ldxi #255", .code = "B0 80 FF"},
+                             {.statement = "ldxi #$1ff", .code = "B0 80 FF", .warnings = 1},
+                             {.statement = "ldyi -32768", .code = "B0 81 00"},
+                             {.statement = "ldyi #<$1ff", .code = "B0 81 FF"},
                              // 12-bit targets, unsigned
-                             {"jmp 0", "90 00", 0},
-                             {"jmp $fff", "9F FF", 0},
-                             {"jmp $1000", "90 00", 1},
-                             {"jmp $1234", "92 34", 1},
-                             {"jsr $f000", "80 00", 1},
-                             {"jsr $ffff", "8F FF", 1},
-                             {"jsr <$1000", "80 00", 1}, // a jump has no low byte to ask for
+                             {.statement = "jmp 0", .code = "90 00"},
+                             {.statement = "jmp $fff", .code = "9F FF"},
+                             {.statement = "jmp $1000", .code = "90 00", .warnings = 1},
+                             {.statement = "jmp $1234", .code = "92 34", .warnings = 1},
+                             {.statement = "jsr $f000", .code = "80 00", .warnings = 1},
+                             {.statement = "jsr $ffff", .code = "8F FF", .warnings = 1},
+                             // A jump has no low byte to ask for.
+                             {.statement = "jsr <$1000", .code = "80 00", .warnings = 1},
                          });
 }
 
@@ -150,11 +152,14 @@ TEST(RangeWarnings, ForwardValuesWarnInPassTwo) {
         int line; // of the one warning, given in pass 2
     };
     const forward_case cases[] = {
-        {"asm-a", " ldaa #big\n ldaa #<big\nbig equ 300\n", {0x86, 0x2C, 0x86, 0x2C}, 1},
-        {"asm-b",
-         " jmp later-1\n jmp far\nlater nop\nfar equ $1234\n",
-         {0x90, 0x03, 0x92, 0x34, 0x20},
-         2},
+        {.program = "asm-a",
+         .source = " ldaa #big\n ldaa #<big\nbig equ 300\n",
+         .object = {0x86, 0x2C, 0x86, 0x2C},
+         .line = 1},
+        {.program = "asm-b",
+         .source = " jmp later-1\n jmp far\nlater nop\nfar equ $1234\n",
+         .object = {0x90, 0x03, 0x92, 0x34, 0x20},
+         .line = 2},
     };
     for (const forward_case &c : cases) {
         SCOPED_TRACE(c.program);

@@ -266,6 +266,21 @@ TEST(ForwardReferences, TheRecordFileNeverStaysAndNeverTouchesFwdRefs) {
         e2e::check(c);
 }
 
+// The record file is made beside the object, which the run writes anyway:
+// a current folder that no one can write (not even root, /proc) is no
+// obstacle, and nothing is left in either.
+TEST(ForwardReferences, CurrentFolderThatCannotBeWritten) {
+    SKIP_WITHOUT(host::need::proc_files);
+    harness::scratch_dir dir;
+    dir.write("p.asm", " ldaa later\nlater equ $10\n");
+    harness::run_result r =
+        harness::run(harness::program("asm-a"), {dir.file("p.asm"), "-", "nol", "nocre"}, "/proc");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, assembling(dir.file("p.asm")) + counts(0, 0));
+    EXPECT_EQ(dir.read("p.s19"), s1(0, {0xB6, 0x00, 0x10}) + s9());
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.asm", "p.s19"}));
+}
+
 TEST(ForwardReferences, ALinkNamedFwdRefsAndItsTargetStay) {
     const std::string keep = "keep me\n\x1a\r\n";
     const std::string fwd = " ldaa later\nlater equ $10\n";

@@ -24,11 +24,21 @@ TEST(DirectiveTable, HoldsTheThirtyWords) {
         int code;
     };
     const row expected[] = {
-        {"bsz", 6},      {"else", 21},  {"end", 11},  {"endc", 22}, {"endm", 24},   {"equ", 5},
-        {"fcb", 1},      {"fcc", 3},    {"fdb", 2},   {"fill", 7},  {"ifdef", 19},  {"ifeq", 13},
-        {"ifge", 18},    {"ifgt", 17},  {"ifle", 16}, {"iflt", 15}, {"ifndef", 20}, {"ifne", 14},
-        {"include", 12}, {"macro", 23}, {"nam", 9},   {"name", 9},  {"opt", 8},     {"org", 4},
-        {"pag", 10},     {"page", 10},  {"rmb", 0},   {"spc", 9},   {"ttl", 9},     {"zmb", 6},
+        {.name = "bsz", .code = 6},      {.name = "else", .code = 21},
+        {.name = "end", .code = 11},     {.name = "endc", .code = 22},
+        {.name = "endm", .code = 24},    {.name = "equ", .code = 5},
+        {.name = "fcb", .code = 1},      {.name = "fcc", .code = 3},
+        {.name = "fdb", .code = 2},      {.name = "fill", .code = 7},
+        {.name = "ifdef", .code = 19},   {.name = "ifeq", .code = 13},
+        {.name = "ifge", .code = 18},    {.name = "ifgt", .code = 17},
+        {.name = "ifle", .code = 16},    {.name = "iflt", .code = 15},
+        {.name = "ifndef", .code = 20},  {.name = "ifne", .code = 14},
+        {.name = "include", .code = 12}, {.name = "macro", .code = 23},
+        {.name = "nam", .code = 9},      {.name = "name", .code = 9},
+        {.name = "opt", .code = 8},      {.name = "org", .code = 4},
+        {.name = "pag", .code = 10},     {.name = "page", .code = 10},
+        {.name = "rmb", .code = 0},      {.name = "spc", .code = 9},
+        {.name = "ttl", .code = 9},      {.name = "zmb", .code = 6},
     };
     ASSERT_EQ(directive_count, sizeof expected / sizeof expected[0]);
     for (std::size_t i = 0; i < directive_count; ++i) {

@@ -19,23 +19,23 @@ struct string_case {
 
 TEST(Strings, EachCharacterAndEscapeIsOneByte) {
     const std::vector<string_case> cases = {
-        {"\"AB\"", {0x41, 0x42}},
-        {"\"\"", {}},
-        {"\"\",\"\"", {}},
-        {"\"a b;c\"", {0x61, 0x20, 0x62, 0x3B, 0x63}},
-        {"\"a,b\",'c", {0x61, 0x2C, 0x62, 0x63}},
-        {"1,\"x\",2", {1, 0x78, 2}},
-        {"\"x\", \"y\"", {0x78, 0x79}},
-        {"\"'\"", {0x27}},
-        {"'\"", {0x22}},
-        {"\"\\n\\r\\t\\0\"", {10, 13, 9, 0}},
-        {"\"\\\\\\\"\"", {0x5C, 0x22}},
-        {"\"\\x41\\x7f\\xFF\\x00\\xaB\"", {0x41, 0x7F, 0xFF, 0x00, 0xAB}},
-        {"\"\\x414\"", {0x41, 0x34}},
-        {"\"\xe9\"", {0xE9}},
+        {.operand = "\"AB\"", .code = {0x41, 0x42}},
+        {.operand = "\"\"", .code = {}},
+        {.operand = "\"\",\"\"", .code = {}},
+        {.operand = "\"a b;c\"", .code = {0x61, 0x20, 0x62, 0x3B, 0x63}},
+        {.operand = "\"a,b\",'c", .code = {0x61, 0x2C, 0x62, 0x63}},
+        {.operand = "1,\"x\",2", .code = {1, 0x78, 2}},
+        {.operand = "\"x\", \"y\"", .code = {0x78, 0x79}},
+        {.operand = "\"'\"", .code = {0x27}},
+        {.operand = "'\"", .code = {0x22}},
+        {.operand = "\"\\n\\r\\t\\0\"", .code = {10, 13, 9, 0}},
+        {.operand = "\"\\\\\\\"\"", .code = {0x5C, 0x22}},
+        {.operand = "\"\\x41\\x7f\\xFF\\x00\\xaB\"", .code = {0x41, 0x7F, 0xFF, 0x00, 0xAB}},
+        {.operand = "\"\\x414\"", .code = {0x41, 0x34}},
+        {.operand = "\"\xe9\"", .code = {0xE9}},
         // A blank after the string ends the list: the rest is comment.
-        {"\"a\" \"b\"", {0x61}},
-        {"\"a\";\"b\"", {0x61}},
+        {.operand = "\"a\" \"b\"", .code = {0x61}},
+        {.operand = "\"a\";\"b\"", .code = {0x61}},
     };
     for (const string_case &c : cases) {
         // A NOP behind the line shows that it emitted no more bytes.

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "e2e.h"
 #include "harness.h"
 #include "protocol_client.h"
 
@@ -177,8 +178,8 @@ TEST(LanguageServer, CountsColumnsInTheEncodingAgreed) {
 // 3, so loop is $E009; ldaa 0,x 2, adda sum 2 ... done is $E01A.
 struct two_sources : session {
     two_sources() {
-        dir.write("romsum.asm", example("romsum.asm"));
-        dir.write("hexout.asm", example("hexout.asm"));
+        e2e::set_up(dir, {.extra = {{"romsum.asm", example("romsum.asm")},
+                                    {"hexout.asm", example("hexout.asm")}}});
         client.initialize(
             {{"rootUri", uri_of(dir.path())},
              {"initializationOptions",
@@ -264,10 +265,15 @@ TEST(LanguageServer, ListsTheDocumentsSymbols) {
         int kind; // 12 a label of code, 13 of data, 14 an equate
         int line;
     };
-    const row expected[] = {
-        {"acia_ctl", "$8000", 14, 9}, {"acia_dat", "$8001", 14, 10}, {"tdre", "$0002", 14, 11},
-        {"rom_lo", "$E000", 14, 12},  {"stack", "$03FF", 14, 13},    {"sum", "$0000", 13, 16},
-        {"start", "$E000", 12, 22},   {"loop", "$E009", 12, 25},     {"done", "$E01A", 12, 33}};
+    const row expected[] = {{.name = "acia_ctl", .value = "$8000", .kind = 14, .line = 9},
+                            {.name = "acia_dat", .value = "$8001", .kind = 14, .line = 10},
+                            {.name = "tdre", .value = "$0002", .kind = 14, .line = 11},
+                            {.name = "rom_lo", .value = "$E000", .kind = 14, .line = 12},
+                            {.name = "stack", .value = "$03FF", .kind = 14, .line = 13},
+                            {.name = "sum", .value = "$0000", .kind = 13, .line = 16},
+                            {.name = "start", .value = "$E000", .kind = 12, .line = 22},
+                            {.name = "loop", .value = "$E009", .kind = 12, .line = 25},
+                            {.name = "done", .value = "$E01A", .kind = 12, .line = 33}};
     ASSERT_EQ(found.size(), std::size(expected)) << found.dump();
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(found[i]["name"], expected[i].name);
@@ -300,8 +306,7 @@ TEST(LanguageServer, PrefersUnsavedBuffersToFilesOnDisk) {
 // unsaved text counts once it is open.
 TEST(LanguageServer, FollowsIncludedFiles) {
     session s;
-    std::filesystem::create_directories(harness::fs_path(s.dir.file("inc")));
-    s.dir.write("inc/ports.inc", "port    equ     $8000\n");
+    e2e::set_up(s.dir, {.extra = {{"inc/ports.inc", "port    equ     $8000\n"}}});
     s.client.initialize(json::object());
     const std::string main_uri = s.uri("main.asm");
     s.client.notify("textDocument/didOpen", opened(main_uri, "        include inc/ports.inc\n"

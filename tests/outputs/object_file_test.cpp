@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <thread>
+#include <tuple>
 
 #include "e2e.h"
 #include "expect.h"
@@ -109,10 +111,16 @@ INSTANTIATE_TEST_SUITE_P(
                     .status = 255,
                     .out = unknown_option_text},
         // The object's name would be "-x.s19".
-        failing_run{.name = "LoneOptionWordCreatesNothing",
-                    .run = {.args = {"-x"}},
-                    .status = 255,
-                    .out = unknown_option_text},
+        failing_run{
+            .name = "LoneOptionWordCreatesNothing",
+            .run = {.args = {"-x"}},
+            .status = 1,
+            .out = "Usage:  " + harness::program("asm-a") + " [files] [- options]\n        " +
+                   harness::program("asm-a") + " --lsp\nExample:  " + harness::program("asm-a") +
+                   " FILE1.ASM FILE2.ASM - nocre nol\n"
+                   "Valid options are:  nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
+                   "                    noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+                   "                    o=FILE  sym=FILE  noi=FILE  map=FILE\n\n"},
         failing_run{.name = "MissingSourceAmongSeveral",
                     .run = with_earlier_object({"p.asm", "gone.asm", "-", "nol"}, " nop\n"),
                     .status = 1,
@@ -192,7 +200,9 @@ TEST(ObjectOutput, ObjectHeldOpenElsewhereStopsTheRun) {
         r = harness::run(harness::program("asm-a"), j.args, dir.path());
     }
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, assembling("p.asm") + "Error writing object file\n");
+    // The rename is the run's last step, after the counts.
+    EXPECT_EQ(r.out, assembling("p.asm") + expect::form_feed + counts(0, 0) +
+                         "Error writing object file\n");
     EXPECT_EQ(r.err, "fatal:  perror: Permission denied\n");
     expect_only_source_and_earlier_object(dir, j);
 }
@@ -203,7 +213,8 @@ TEST(ObjectOutput, ObjectHeldOpenElsewhereStopsTheRun) {
 // stops as at any failed rename.
 void expect_written_or_refused(const harness::run_result &r, const std::string &source) {
     if (!host::has(host::need::replacing_open_files) && r.status == 255) {
-        EXPECT_EQ(r.out, assembling(source) + "Error writing object file\n");
+        EXPECT_EQ(r.out, assembling(source) + expect::form_feed + counts(0, 0) +
+                             "Error writing object file\n");
         EXPECT_EQ(r.err, "fatal:  perror: Permission denied\n");
         return;
     }
@@ -241,29 +252,206 @@ TEST(ObjectOutput, RacingRunsLeaveOneWholeObject) {
     }
 }
 
-// A listing of about 900 kB into a pipe nobody reads holds the run in pass 2,
-// its object half written; the signal must remove it and end the run as the
-// signal's own default would.
-class SignalDuringRun : public testing::TestWithParam<stops::stop> {};
+// Where a run is held on its output pipe, which the test does not drain, when
+// the signal comes: each source prints far more than the pipe and the
+// program's buffer hold in that phase, and nothing before it.
+enum class phase { pass_one, pass_two, tables, before_the_commit };
 
-TEST_P(SignalDuringRun, LeavesNoTemporaryAndTheEarlierObject) {
-    if (const char *why = stops::cannot_send(GetParam())) GTEST_SKIP() << why;
-    std::string program;
+struct held_run {
+    phase where;
+    std::vector<std::string> args;
+    std::string source;
+};
+
+std::vector<held_run> held_runs() {
+    // 16 characters: pass 1 warns "Label too long" at each, 270 kB in all.
+    std::string long_labels;
+    char label[32];
+    for (int i = 0; i < 6000; ++i) {
+        std::snprintf(label, sizeof label, "a%05d_bcdefghij", i);
+        long_labels += std::string(label) + " nop\n";
+    }
+    // A listing of about 900 kB.
+    std::string nops;
     for (int i = 0; i < 20000; ++i)
-        program += " nop\n";
-    const e2e::job j = with_earlier_object({"p.asm"}, program);
+        nops += " nop\n";
+    // 10000 symbols: a table of 220 kB after a pass that prints nothing.
+    std::string labels;
+    for (int i = 0; i < 10000; ++i) {
+        std::snprintf(label, sizeof label, "l%05d", i);
+        labels += std::string(label) + " nop\n";
+    }
+    // About 100 kB (1150 listing lines of 86 bytes): the program's first
+    // 64 kB fill the pipe, the rest waits in its buffer for the last write,
+    // which comes after everything else, the tables and the counts included,
+    // but before the commit.
+    std::string comments;
+    for (int i = 0; i < 1150; ++i)
+        comments += "* fifty bytes of comment, which the listing shows\n";
+    return {
+        {phase::pass_one, {"p.asm", "-", "nol"}, long_labels},
+        {phase::pass_two, {"p.asm"}, nops},
+        {phase::tables, {"p.asm", "-", "nol", "s"}, labels},
+        {phase::before_the_commit, {"p.asm", "-", "nocre"}, comments},
+    };
+}
+
+class SignalDuringRun : public testing::TestWithParam<std::tuple<phase, stops::stop>> {};
+
+// The signal, sent twice as timeout sends it (to the program, then to its
+// group), removes the temporary and ends the run as the signal's own
+// default would; the earlier object stays as it was.
+TEST_P(SignalDuringRun, LeavesNoTemporaryAndTheEarlierObject) {
+    auto [where, how] = GetParam();
+    if (const char *why = stops::cannot_send(how)) GTEST_SKIP() << why;
+    held_run held;
+    for (const held_run &r : held_runs())
+        if (r.where == where) held = r;
+    const e2e::job j = with_earlier_object(held.args, held.source);
     harness::scratch_dir dir;
     e2e::set_up(dir, j);
     live::run run(harness::program("asm-a"), j.args, dir.path());
     ASSERT_TRUE(live::wait_until([&] { return run.output_started(); }));
     ASSERT_EQ(dir.entries().size(), 3u) << "the temporary should exist while the run is held";
-    run.stop(GetParam());
-    EXPECT_EQ(run.finish(), live::run::stopped_status(GetParam()));
+    run.stop(how);
+    run.stop(how);
+    EXPECT_EQ(run.finish(), live::run::stopped_status(how));
     expect_only_source_and_earlier_object(dir, j);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringRun, testing::ValuesIn(stops::all),
-                         [](const auto &info) { return stops::name(info.param); });
+std::string phase_name(phase where) {
+    switch (where) {
+    case phase::pass_one: return "PassOne";
+    case phase::pass_two: return "PassTwo";
+    case phase::tables: return "Tables";
+    case phase::before_the_commit: return "BeforeTheCommit";
+    }
+    return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringRun,
+                         testing::Combine(testing::Values(phase::pass_one, phase::pass_two,
+                                                          phase::tables, phase::before_the_commit),
+                                          testing::ValuesIn(stops::caught)),
+                         [](const auto &info) {
+                             return phase_name(std::get<0>(info.param)) +
+                                    stops::name(std::get<1>(info.param));
+                         });
+
+// The dependency file goes in place in the object's step: a run stopped
+// just before it, with both temporaries written, leaves neither file new.
+TEST(SignalDuringRun, BeforeTheCommitLeavesNeitherTheObjectNorTheDependencyFileNew) {
+    const stops::stop how = stops::stop::termination;
+    if (const char *why = stops::cannot_send(how)) GTEST_SKIP() << why;
+    const std::string earlier_rules = "p.s19: p.asm old.inc\n\nold.inc:\n";
+    held_run held;
+    for (const held_run &r : held_runs())
+        if (r.where == phase::before_the_commit) held = r;
+    held.args.push_back("dep=p.d");
+    e2e::job j = with_earlier_object(held.args, held.source);
+    j.earlier.push_back({"p.d", earlier_rules});
+    harness::scratch_dir dir;
+    e2e::set_up(dir, j);
+    live::run run(harness::program("asm-a"), j.args, dir.path());
+    // The object's temporary and the dependency file's beside the three files.
+    ASSERT_TRUE(live::wait_until([&] { return dir.entries().size() == 5; }))
+        << "both temporaries should exist while the run is held: "
+        << testing::PrintToString(dir.entries());
+    run.stop(how);
+    run.stop(how);
+    EXPECT_EQ(run.finish(), live::run::stopped_status(how));
+    e2e::outcome left = e2e::contents(dir, j);
+    EXPECT_EQ(left.entries(), (std::vector<std::string>{"p.asm", "p.d", "p.s19"}));
+    EXPECT_EQ(left.file("p.s19"), earlier_object);
+    EXPECT_TRUE(left.keeps_earlier("p.s19"));
+    EXPECT_EQ(left.file("p.d"), earlier_rules);
+    EXPECT_TRUE(left.keeps_earlier("p.d"));
+}
+
+// The symbol, NoICE and map files go in place in that step too: a run
+// stopped just before it, with all five temporaries written, leaves every
+// earlier output as it was.
+TEST(SignalDuringRun, BeforeTheCommitLeavesNoOutputNew) {
+    const stops::stop how = stops::stop::termination;
+    if (const char *why = stops::cannot_send(how)) GTEST_SKIP() << why;
+    held_run held;
+    for (const held_run &r : held_runs())
+        if (r.where == phase::before_the_commit) held = r;
+    const std::vector<std::string> outputs = {"p.d", "p.map", "p.noi", "p.sym"};
+    held.args.insert(held.args.end(), {"dep=p.d", "sym=p.sym", "noi=p.noi", "map=p.map"});
+    e2e::job j = with_earlier_object(held.args, held.source);
+    for (const std::string &name : outputs)
+        j.earlier.push_back({name, "earlier " + name + "\n"});
+    harness::scratch_dir dir;
+    e2e::set_up(dir, j);
+    live::run run(harness::program("asm-a"), j.args, dir.path());
+    // Five temporaries beside the source and the five earlier outputs.
+    ASSERT_TRUE(live::wait_until([&] { return dir.entries().size() == 11; }))
+        << "every temporary should exist while the run is held: "
+        << testing::PrintToString(dir.entries());
+    run.stop(how);
+    run.stop(how);
+    EXPECT_EQ(run.finish(), live::run::stopped_status(how));
+    e2e::outcome left = e2e::contents(dir, j);
+    EXPECT_EQ(left.entries(),
+              (std::vector<std::string>{"p.asm", "p.d", "p.map", "p.noi", "p.s19", "p.sym"}));
+    EXPECT_EQ(left.file("p.s19"), earlier_object);
+    EXPECT_TRUE(left.keeps_earlier("p.s19"));
+    for (const std::string &name : outputs) {
+        EXPECT_EQ(left.file(name), "earlier " + name + "\n");
+        EXPECT_TRUE(left.keeps_earlier(name)) << name;
+    }
+}
+
+// What no program can catch, SIGKILL or a power cut, leaves the temporary:
+// the next run of any of the three programs in that folder removes it, but
+// never the temporary of a run that is still going on.
+class LeftoverTemporary : public testing::TestWithParam<const char *> {};
+
+TEST_P(LeftoverTemporary, IsRemovedByTheNextRunButALiveOneStays) {
+    if (const char *why = stops::cannot_send(stops::stop::kill)) GTEST_SKIP() << why;
+    std::string nops;
+    for (int i = 0; i < 20000; ++i)
+        nops += " nop\n";
+    const std::string records = "S1051000ABCD72\r\nS9030000FC\r\n";
+    harness::scratch_dir dir;
+    e2e::set_up(dir, {.extra = {{"killed.asm", nops}, {"live.asm", nops}, {"next.s19", records}},
+                      .earlier = {{"killed.s19", earlier_object}}});
+    live::run live(harness::program("asm-a"), {"live.asm"}, dir.path());
+    ASSERT_TRUE(live::wait_until([&] { return live.output_started(); }));
+    std::vector<std::string> with_live = dir.entries();
+    ASSERT_EQ(with_live.size(), 5u);
+    {
+        // Its own start leaves the live run's temporary alone.
+        live::run killed(harness::program("asm-a"), {"killed.asm"}, dir.path());
+        ASSERT_TRUE(live::wait_until([&] { return killed.output_started(); }));
+        killed.stop(stops::stop::kill);
+        EXPECT_EQ(killed.finish(), live::run::stopped_status(stops::stop::kill));
+    }
+    ASSERT_EQ(dir.entries().size(), 6u) << "SIGKILL should have left a temporary";
+    const std::string program = GetParam();
+    std::vector<std::string> args = {program == "srec-bin" ? "next.s19" : "next.asm"};
+    if (program != "srec-bin") dir.write("next.asm", " nop\n");
+    harness::run_result next = harness::run(harness::program(program), args, dir.path());
+    EXPECT_EQ(next.status, 0) << next.out << next.err;
+    std::vector<std::string> left = dir.entries();
+    std::vector<std::string> hidden;
+    for (const std::string &name : left)
+        if (name[0] == '.') hidden.push_back(name);
+    ASSERT_EQ(hidden.size(), 1u) << "the leftover should be gone, the live temporary there";
+    EXPECT_EQ(std::count(with_live.begin(), with_live.end(), hidden[0]), 1)
+        << "the live temporary is gone";
+    EXPECT_EQ(live.finish(), 0);
+    EXPECT_EQ(dir.read("live.s19"), run_of(0, expect::repeat(0x01, 20000)) + s9());
+    EXPECT_EQ(dir.read("killed.s19"), earlier_object);
+    for (const std::string &name : dir.entries())
+        EXPECT_NE(name[0], '.') << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweep, LeftoverTemporary, testing::Values("asm-a", "srec-bin"),
+                         [](const auto &info) {
+                             return std::string(info.param) == "asm-a" ? "AsmA" : "SrecBin";
+                         });
 
 TEST(ObjectOutput, WriteFailureLeavesNothing) {
     SKIP_WITHOUT(host::need::file_size_limit);

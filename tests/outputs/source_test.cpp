@@ -17,6 +17,7 @@ namespace {
 using expect::assembling;
 using expect::counts;
 using expect::list;
+using expect::no_address;
 using expect::warning;
 using srecord::s1;
 using srecord::s9;
@@ -131,6 +132,36 @@ INSTANTIATE_TEST_SUITE_P(Sources, SourceChange,
                          testing::Values(change::append, change::truncate,
                                          change::replace_same_size),
                          [](const auto &info) { return name_of(info.param); });
+
+// A byte-order mark before line 1, as some editors write one: the line
+// keeps its number and assembles and lists without it.
+TEST(Sources, ByteOrderMarkBeforeTheFirstLineIsSkipped) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const e2e::e2e_case cases[] = {
+        {.name = "a label on line 1",
+         .run = {.sources = {{"p.asm", mark + "start nop\n bra start\n"}}, .options = {"nocre"}},
+         .out = assembling("p.asm") + list(1, 0, {0x01}, "start nop") +
+                list(2, 1, {0x20, 0xFD}, " bra start") + counts(0, 0),
+         .files = {{"p.s19", s1(0, {0x01, 0x20, 0xFD}) + s9()}}},
+        {.name = "a comment on line 1, the second source",
+         .run = {.sources = {{"p.asm", " nop\n"}, {"q.asm", mark + "* two\n swi\n"}},
+                 .options = {"nocre"}},
+         .out = assembling("p.asm") + list(1, 0, {0x01}, " nop") + assembling("q.asm") +
+                list(2, no_address, {}, "* two") + list(3, 1, {0x3F}, " swi") + counts(0, 0),
+         // Each source ends its own record.
+         .files = {{"p.s19", s1(0, {0x01}) + s1(1, {0x3F}) + s9()}}},
+        {.name = "a mark and one line without a line end",
+         .run = {.sources = {{"p.asm", mark + " swi"}}, .options = {"nocre"}},
+         .out = assembling("p.asm") + list(1, 0, {0x3F}, " swi") + counts(0, 0),
+         .files = {{"p.s19", s1(0, {0x3F}) + s9()}}},
+        {.name = "a mark alone",
+         .run = {.sources = {{"p.asm", mark}}, .options = {"nocre"}},
+         .out = assembling("p.asm") + counts(0, 0),
+         .files = {{"p.s19", s9()}}},
+    };
+    for (const e2e::e2e_case &c : cases)
+        e2e::check(c);
+}
 
 struct long_line {
     const char *name;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e.h"
 #include "harness.h"
 #include "live_run.h"
 
@@ -34,9 +35,10 @@ TEST_P(SameSizeSameTime, EditIsFatal) {
     }
     const edited_file &c = GetParam();
     const std::string edited = c.main_source.empty() ? "p.asm" : "p.inc";
+    e2e::job files = {.extra = {{edited, program}}};
+    if (!c.main_source.empty()) files.extra.push_back({"p.asm", c.main_source});
     harness::scratch_dir dir;
-    dir.write(edited, program);
-    if (!c.main_source.empty()) dir.write("p.asm", c.main_source);
+    e2e::set_up(dir, files);
     const std::int64_t seconds = 1'500'000'000;
     ASSERT_TRUE(harness::set_modified(dir.file(edited), seconds));
     live::run run(harness::program("asm-a"), {"p.asm", "-", "nol"}, dir.path());

@@ -16,16 +16,21 @@ namespace {
 TEST(CommandSymbols, ValuesInEachRadix) {
     struct row {
         const char *word;
-        const char *name;
-        int value; // worked out by hand
+        const char *name = "N"; // the symbol the word defines
+        int value;              // worked out by hand
     };
     const std::vector<row> rows = {
-        {"d=N", "N", 1},           {"d=N=12", "N", 12},
-        {"d=N=$1f", "N", 0x1F},    {"d=N=$FFFF", "N", 0xFFFF},
-        {"d=N=@17", "N", 15},      {"d=N=%101", "N", 5},
-        {"d=N=-1", "N", 0xFFFF},   {"d=N=-$10", "N", 0xFFF0},
-        {"d=N=70000", "N", 4464},  {"d=N=0", "N", 0},
-        {"d=n_9.$=3", "n_9.$", 3},
+        {.word = "d=N", .value = 1},
+        {.word = "d=N=12", .value = 12},
+        {.word = "d=N=$1f", .value = 0x1F},
+        {.word = "d=N=$FFFF", .value = 0xFFFF},
+        {.word = "d=N=@17", .value = 15},
+        {.word = "d=N=%101", .value = 5},
+        {.word = "d=N=-1", .value = 0xFFFF},
+        {.word = "d=N=-$10", .value = 0xFFF0},
+        {.word = "d=N=70000", .value = 4464},
+        {.word = "d=N=0", .value = 0},
+        {.word = "d=n_9.$=3", .name = "n_9.$", .value = 3},
     };
     for (const row &r : rows)
         e2e::check({.name = r.word,

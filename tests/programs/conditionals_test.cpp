@@ -24,13 +24,26 @@ TEST(Conditionals, EachTestComparesASigned16BitValueWithZero) {
         bool first_branch;
     };
     const std::vector<row> rows = {
-        {"ifeq", "0", true},  {"ifeq", "1", false},    {"ifeq", "-1", false},
-        {"ifne", "0", false}, {"ifne", "$ffff", true}, {"iflt", "-1", true},
-        {"iflt", "0", false}, {"iflt", "$8000", true}, {"iflt", "$7fff", false},
-        {"ifle", "0", true},  {"ifle", "1", false},    {"ifle", "-5", true},
-        {"ifgt", "1", true},  {"ifgt", "0", false},    {"ifgt", "$ffff", false},
-        {"ifge", "0", true},  {"ifge", "-1", false},   {"ifge", "3*4-12", true},
-        {"IFEQ", "0", true},  {"IfGt", "2", true},
+        {.directive = "ifeq", .value = "0", .first_branch = true},
+        {.directive = "ifeq", .value = "1", .first_branch = false},
+        {.directive = "ifeq", .value = "-1", .first_branch = false},
+        {.directive = "ifne", .value = "0", .first_branch = false},
+        {.directive = "ifne", .value = "$ffff", .first_branch = true},
+        {.directive = "iflt", .value = "-1", .first_branch = true},
+        {.directive = "iflt", .value = "0", .first_branch = false},
+        {.directive = "iflt", .value = "$8000", .first_branch = true},
+        {.directive = "iflt", .value = "$7fff", .first_branch = false},
+        {.directive = "ifle", .value = "0", .first_branch = true},
+        {.directive = "ifle", .value = "1", .first_branch = false},
+        {.directive = "ifle", .value = "-5", .first_branch = true},
+        {.directive = "ifgt", .value = "1", .first_branch = true},
+        {.directive = "ifgt", .value = "0", .first_branch = false},
+        {.directive = "ifgt", .value = "$ffff", .first_branch = false},
+        {.directive = "ifge", .value = "0", .first_branch = true},
+        {.directive = "ifge", .value = "-1", .first_branch = false},
+        {.directive = "ifge", .value = "3*4-12", .first_branch = true},
+        {.directive = "IFEQ", .value = "0", .first_branch = true},
+        {.directive = "IfGt", .value = "2", .first_branch = true},
     };
     for (const row &r : rows) {
         std::string source =

@@ -26,6 +26,22 @@ e2e::job chain(int included, std::vector<std::string> options) {
     return j;
 }
 
+// A byte-order mark before line 1 of an included file, at any depth, is no
+// part of that line; pass 2 reads the same bytes and finds them unchanged.
+TEST(Include, ByteOrderMarkOfAnIncludedFileIsSkipped) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const e2e_case c = {
+        .name = "a mark in the file included and in the one it includes",
+        .run = {.sources = {{"main.asm", " include a.inc\n fdb here\n"}},
+                .options = {"nocre"},
+                .extra = {{"a.inc", mark + "here include b.inc\n"}, {"b.inc", mark + " swi\n"}}},
+        .out = assembling("main.asm") + list(1, no_address, {}, " include a.inc") +
+               list(2, no_address, {}, "here include b.inc") + list(3, 0, {0x3F}, " swi") +
+               list(4, 1, {0x00, 0x00}, " fdb here") + counts(0, 0),
+        .files = {{"main.s19", s1(0, {0x3F, 0x00, 0x00}) + s9()}}};
+    e2e::check(c);
+}
+
 TEST(Include, WhereANameIsFound) {
     const std::vector<e2e_case> cases = {
         {.name = "beside the including file, which is in a folder of its own",

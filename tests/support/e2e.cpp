@@ -96,7 +96,9 @@ std::vector<std::string> outcome::entries() const {
 }
 
 const char *cannot_set_up(const job &j) {
-    return j.links.empty() ? nullptr : host::lacks({host::need::symbolic_links});
+    if (!j.links.empty()) return host::lacks({host::need::symbolic_links});
+    // Every command a run goes through is a POSIX tool.
+    return j.through.empty() ? nullptr : host::lacks({host::need::posix_shell});
 }
 
 void set_up(const harness::scratch_dir &dir, const job &j) {

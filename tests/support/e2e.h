@@ -53,8 +53,8 @@ struct job {
     std::vector<std::string> through = {};
 };
 
-// Why the system cannot make the folder that j describes, or nullptr when it
-// can: a test skips with this reason.
+// Why the system cannot make the folder that j describes or run through its
+// command, or nullptr when it can: a test skips with this reason.
 const char *cannot_set_up(const job &j);
 
 struct outcome {

@@ -313,6 +313,7 @@ process::process(const launch &how) {
             if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
             out_pipe_ = pipe_fds[0];
             out = pipe_fds[1];
+            if (how.out_pipe_nonblocking) fcntl(out, F_SETFL, fcntl(out, F_GETFL) | O_NONBLOCK);
         } else {
             out = open(how.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         }
@@ -335,9 +336,14 @@ process::process(const launch &how) {
         }
         // The run must meet the signals as a shell would start it, whatever
         // the test runner ignores.
-        if (how.default_signals)
-            for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        if (how.default_signals) {
+            for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM,
+                          SIGVTALRM, SIGPROF, SIGPIPE})
                 std::signal(s, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+        }
         if (how.file_size_limit > 0) {
             std::signal(SIGXFSZ, SIG_IGN);
             setrlimit(RLIMIT_FSIZE, &limit);

@@ -78,14 +78,19 @@ struct launch {
     std::string exe;
     std::vector<std::string> args = {};
     std::string cwd = {};
-    std::string in_path = {};     // standard input; "" for the null device
-    std::string out_path = {};    // standard output, unless out_pipe
-    std::string err_path = {};    // standard error
-    bool out_pipe = false;        // standard output into a pipe the caller reads
-    bool in_pipe = false;         // standard input from a pipe the caller writes, in_path unused
-    bool no_streams = false;      // all three closed, the paths unused
-    bool default_signals = false; // POSIX: INT, TERM, HUP and PIPE as a shell leaves them
-    long file_size_limit = 0;     // POSIX: RLIMIT_FSIZE, with SIGXFSZ ignored; 0 for none
+    std::string in_path = {};  // standard input; "" for the null device
+    std::string out_path = {}; // standard output, unless out_pipe
+    std::string err_path = {}; // standard error
+    bool out_pipe = false;     // standard output into a pipe the caller reads
+    bool in_pipe = false;      // standard input from a pipe the caller writes, in_path unused
+    // POSIX: that pipe never blocks its writer: a write to it when it is full
+    // fails (host::need::nonblocking_pipes).
+    bool out_pipe_nonblocking = false;
+    bool no_streams = false; // all three closed, the paths unused
+    // POSIX: the signals that stop a run, and PIPE, as a shell leaves them:
+    // at their default, none held.
+    bool default_signals = false;
+    long file_size_limit = 0; // POSIX: RLIMIT_FSIZE, with SIGXFSZ ignored; 0 for none
     int timeout_s = 60;
 };
 

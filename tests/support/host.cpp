@@ -39,6 +39,8 @@ const char *reason_lacking(need n) {
     case need::proc_files: return "Windows has no /proc, whose files the test reads";
     case need::posix_shell: return "the test runs /bin/sh, which Windows lacks";
     case need::full_device: return "Windows has no device like /dev/full, whose every write fails";
+    case need::nonblocking_pipes:
+        return "a program's standard output under Wine cannot be a pipe that never blocks";
     case need::file_size_limit:
         return "writes are made to fail with a file size limit, which Windows lacks";
     case need::address_space_limit:
@@ -58,6 +60,7 @@ const char *reason_lacking(need n) {
     case need::editor_tools: return "Vim and the VS Code task are tested on Linux";
     case need::reference_converters:
         return "objcopy and srec_cat, the converters compared with, are Linux programs";
+    case need::debian_packaging: return "the Debian package is made on Linux";
     }
     return nullptr;
 }
@@ -137,6 +140,20 @@ bool superuser() {
 #else
     return geteuid() == 0;
 #endif
+}
+
+std::string manual_pointer(const std::string &program) {
+#ifdef _WIN32
+    return program + ".txt, beside the program";
+#else
+    return "man " + program;
+#endif
+}
+
+bool names_ignore_case() {
+    harness::scratch_dir dir;
+    dir.write("probe", "");
+    return dir.exists("PROBE");
 }
 
 #ifdef _WIN32

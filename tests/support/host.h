@@ -16,6 +16,7 @@ enum class need {
     proc_files,           // /proc/self: its status file, and its mem, whose reads fail
     posix_shell,          // /bin/sh with its redirections and ulimit
     full_device,          // /dev/full, whose every write fails
+    nonblocking_pipes,    // a pipe whose writer gets a failed write, never a wait, when it is full
     file_size_limit,      // RLIMIT_FSIZE, past which writes fail
     address_space_limit,  // ulimit -v
     injected_failures,    // strace's failing system calls, and file size limits
@@ -26,6 +27,7 @@ enum class need {
     manual_rendering,     // groff, on the system the manual pages are installed on
     editor_tools,         // Vim and the VS Code task, run on the build's programs
     reference_converters, // objcopy and srec_cat
+    debian_packaging,     // the scripts that make the Debian package
 };
 
 // Why this system lacks one of needs, the first it lacks; nullptr when it
@@ -60,6 +62,15 @@ int current_file_mask();
 
 // True when permissions do not bind this process (root on POSIX).
 bool superuser();
+
+// Where a program's help sends the reader for its manual: man, or on
+// Windows, which has no man, the text the package carries beside the
+// programs.
+std::string manual_pointer(const std::string &program);
+
+// True when the file system of the scratch folders takes names that differ
+// only in case for one name (Windows, and macOS by default).
+bool names_ignore_case();
 
 // A file held open by the test, as an emulator holds the file it loaded,
 // sharing it for reading only, until the object ends.

@@ -20,6 +20,7 @@ harness::launch how(const std::string &exe, const std::vector<std::string> &args
     l.out_pipe = true;
     l.default_signals = true;
     l.file_size_limit = opts.file_size_limit;
+    l.out_pipe_nonblocking = opts.nonblocking_output;
     l.timeout_s = 120;
     return l;
 }
@@ -59,6 +60,13 @@ int run::finish() {
     for (std::string piece = process_.read_output(); !piece.empty(); piece = process_.read_output())
         out_ += piece;
     return process_.wait();
+}
+
+int run::finish_unread() {
+    int status = process_.wait();
+    for (std::string piece = process_.read_output(); !piece.empty(); piece = process_.read_output())
+        out_ += piece;
+    return status;
 }
 
 std::string run::out() const {

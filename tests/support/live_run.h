@@ -17,6 +17,9 @@ struct options {
     // RLIMIT_FSIZE for the run, with SIGXFSZ ignored; 0 for none. Only where
     // host::need::file_size_limit is met.
     long file_size_limit = 0;
+    // Standard output a pipe whose writer never waits: once it is full,
+    // writes to it fail. Only where host::need::nonblocking_pipes is met.
+    bool nonblocking_output = false;
 };
 
 class run {
@@ -44,6 +47,10 @@ class run {
     // the run; the status is the exit status, or 256 + the signal that ended
     // it.
     int finish();
+    // Waits for the run without reading a byte first, for a run whose output
+    // never waits for the test (options::nonblocking_output), then reads
+    // what the pipe holds; the status as finish() gives it.
+    int finish_unread();
     // Standard output and error as harness::text_of gives them.
     std::string out() const;
     std::string err() const;

@@ -40,15 +40,14 @@ std::vector<std::vector<line>> read_files(const std::vector<std::string> &files,
     for (std::size_t i = 0; i < files.size(); ++i) {
         std::string name = "in" + std::to_string(i) + ".txt";
         dir.write(name, files[i]);
-        sys::file_handle file =
-            sys::open_for_reading(dir.file(name).c_str(), sys::readable::regular_files);
+        sys::file_handle file = sys::open_for_reading(dir.file(name).c_str());
         EXPECT_NE(file, sys::no_file) << name;
         if (file == sys::no_file) break;
         reader.start(file);
         std::vector<line> lines;
         dos_text_reader::outcome got;
         while ((got = reader.next_line()) == dos_text_reader::outcome::line)
-            lines.push_back({std::string(reader.text()), reader.cut_short()});
+            lines.push_back({.text = std::string(reader.text()), .cut_short = reader.cut_short()});
         EXPECT_EQ(got, dos_text_reader::outcome::end) << name;
         // The end stays the end.
         EXPECT_EQ(reader.next_line(), dos_text_reader::outcome::end) << name;
@@ -122,7 +121,7 @@ std::vector<reader_case> reader_cases() {
         {.name = "LineOneOverTheLimit",
          .bytes = text(510) + "bc\nx\n",
          .kept_most = asm_,
-         .lines = {{text(510) + "b", true}, {"x"}}},
+         .lines = {{.text = text(510) + "b", .cut_short = true}, {"x"}}},
         {.name = "CrsDoNotCount",
          .bytes = "\r" + text(511) + "\r\r\n",
          .kept_most = asm_,
@@ -130,15 +129,42 @@ std::vector<reader_case> reader_cases() {
         {.name = "SkippedPartAfterANulCounts",
          .bytes = std::string("ab\0", 3) + text(509) + "\n",
          .kept_most = asm_,
-         .lines = {{"ab", true}}},
+         .lines = {{.text = "ab", .cut_short = true}}},
         {.name = "CtrlZInTheSkippedPartEndsTheFile",
          .bytes = text(600) + "\x1A\nx\n",
          .kept_most = asm_,
-         .lines = {{text(511), true}}},
+         .lines = {{.text = text(511), .cut_short = true}}},
         {.name = "NoLimitKeepsALineLongerThanTheBuffer",
          .bytes = text(3 * buffer + 5, 'q') + "\r\nend\n",
          .kept_most = none,
          .lines = {{text(3 * buffer + 5, 'q')}, {"end"}}},
+        // A UTF-8 byte-order mark counts only as the file's first bytes.
+        {.name = "ByteOrderMarkBeforeTheFirstLine",
+         .bytes = "\xEF\xBB\xBF" + text(511) + "\r\ntwo\n",
+         .kept_most = asm_,
+         .lines = {{text(511)}, {"two"}}},
+        {.name = "ByteOrderMarkAlone", .bytes = "\xEF\xBB\xBF", .kept_most = asm_, .lines = {}},
+        {.name = "ByteOrderMarkBeforeAnEmptyLine",
+         .bytes = "\xEF\xBB\xBF\nx",
+         .kept_most = asm_,
+         .lines = {{""}, {"x"}}},
+        {.name = "ByteOrderMarkBeforeALastLineWithoutLineFeed",
+         .bytes = "\xEF\xBB\xBF nop",
+         .kept_most = asm_,
+         .lines = {{" nop"}}},
+        {.name = "ByteOrderMarkLaterIsText",
+         .bytes = "a\n\xEF\xBB\xBF"
+                  "b\n",
+         .kept_most = asm_,
+         .lines = {{"a"},
+                   {"\xEF\xBB\xBF"
+                    "b"}}},
+        {.name = "PartOfAByteOrderMarkIsText",
+         .bytes = "\xEF\xBB"
+                  "x\n",
+         .kept_most = asm_,
+         .lines = {{"\xEF\xBB"
+                    "x"}}},
         // At the edges of the read buffer.
         {.name = "CrLfSplitByTheBufferEnd",
          .bytes = text(buffer - 1) + "\r\nnext\n",
@@ -151,7 +177,9 @@ std::vector<reader_case> reader_cases() {
         {.name = "LineAcrossTheBufferEnd",
          .bytes = text(buffer - 6) + "\r\n" + "abc\r\n" + "next\n",
          .kept_most = asm_,
-         .lines = {{text(buffer - 6).substr(0, 511), true}, {"abc"}, {"next"}}},
+         .lines = {{.text = text(buffer - 6).substr(0, 511), .cut_short = true},
+                   {"abc"},
+                   {"next"}}},
         {.name = "CtrlZFirstInTheNextBuffer",
          .bytes = text(buffer - 4) + "\nab\x1A"
                                      "c\n",
@@ -195,7 +223,7 @@ std::vector<line> lines_by_the_rules(const std::string &bytes, std::size_t kept_
         if (c == 0x1A) break;
         if (c == '\r') continue;
         if (c == '\n') {
-            lines.push_back({kept, length > kept_most});
+            lines.push_back({.text = kept, .cut_short = length > kept_most});
             kept.clear();
             length = 0;
             text_ended = any = false;
@@ -206,7 +234,7 @@ std::vector<line> lines_by_the_rules(const std::string &bytes, std::size_t kept_
         if (c == '\0') text_ended = true;
         if (!text_ended && kept.size() < kept_most) kept += c;
     }
-    if (any) lines.push_back({kept, length > kept_most});
+    if (any) lines.push_back({.text = kept, .cut_short = length > kept_most});
     return lines;
 }
 
@@ -226,6 +254,17 @@ std::string random_file(std::mt19937 &rng, std::size_t size) {
         bytes += end < 50 ? "\r\n" : end < 98 ? "\n" : end < 99 ? "\r" : "\x1A";
     }
     return bytes;
+}
+
+// Each file read through one reader starts anew: its own mark is skipped too.
+TEST(DosTextReader, EachFileMayStartWithAByteOrderMark) {
+    std::vector<std::vector<line>> read = read_files({"\xEF\xBB\xBF"
+                                                      "a\n",
+                                                      "b\n",
+                                                      "\xEF\xBB\xBF"
+                                                      "c\n"},
+                                                     assembler_limit);
+    EXPECT_EQ(read, (std::vector<std::vector<line>>{{{"a"}}, {{"b"}}, {{"c"}}}));
 }
 
 TEST(DosTextReaderAgainstTheRules, ManyFilesThroughOneReader) {

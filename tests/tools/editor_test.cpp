@@ -91,11 +91,12 @@ const std::vector<diagnostic> pass2_unlisted = {main_long_label, lib_truncated, 
                                                 main_undefined};
 // With "- nol gnu" every diagnostic of pass 2 comes once, in line order,
 // notes included.
-const std::vector<diagnostic> pass2_gnu = {main_long_label,
-                                           main_branch,
-                                           main_undefined,
-                                           {"main.asm", 6, 'N', "Many bytes; listing abbreviated"},
-                                           lib_truncated};
+const std::vector<diagnostic> pass2_gnu = {
+    main_long_label,
+    main_branch,
+    main_undefined,
+    {.file = "main.asm", .line = 6, .kind = 'N', .message = "Many bytes; listing abbreviated"},
+    lib_truncated};
 
 bool is_regular_file(const std::string &path) {
     std::error_code ignored;
@@ -217,9 +218,12 @@ TEST_F(VimPlugin, MakeKeepsFileNamesWithBlanks) {
     dir_.write("my prog.asm", "        frob 3\n");
     dir_.write("more code.asm", "this_label_is_too_long nop\n        ldaa\n");
     std::vector<diagnostic> expected = {
-        {"my prog.asm", 1, 'E', "Unrecognized Mnemonic"},
-        {"more code.asm", 1, 'W', "Label too long"},
-        {"more code.asm", 2, 'E', "Missing or unidentifiable operand "},
+        {.file = "my prog.asm", .line = 1, .kind = 'E', .message = "Unrecognized Mnemonic"},
+        {.file = "more code.asm", .line = 1, .kind = 'W', .message = "Label too long"},
+        {.file = "more code.asm",
+         .line = 2,
+         .kind = 'E',
+         .message = "Missing or unidentifiable operand "},
     };
     EXPECT_EQ(quickfix("silent make! 'more code.asm'\n", {"my prog.asm"}), expected);
 }
@@ -311,7 +315,10 @@ std::vector<diagnostic> match_all(const problem_matcher &m, const std::string &o
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         char kind = severity == "error" ? 'E' : severity == "warning" ? 'W' : '?';
         std::string file = g[m.file].str();
-        got.push_back({file, std::stoi(g[m.line].str()), kind, g[m.message].str()});
+        got.push_back({.file = file,
+                       .line = std::stoi(g[m.line].str()),
+                       .kind = kind,
+                       .message = g[m.message].str()});
         if (paths)
             paths->push_back(m.location_kind == "relative" ? m.location_base + "/" + file : file);
     }

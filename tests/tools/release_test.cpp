@@ -1,6 +1,7 @@
 // What a release is made of: the VS Code extension carries the programs'
 // version, and CHANGELOG.md becomes the Debian package's changelog.
 #include "harness.h"
+#include "host.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,7 @@ TEST(Release, ExtensionHasTheProgramsVersion) {
 
 class DebianChangelog : public ::testing::Test {
   protected:
-    void SetUp() override {
-#ifdef _WIN32
-        GTEST_SKIP() << "the Debian package is made on Linux";
-#endif
-    }
+    void SetUp() override { SKIP_WITHOUT(host::need::debian_packaging); }
 
     // Runs the changelog script on markdown for a package of version.
     harness::run_result convert(const std::string &markdown, const std::string &version) {

@@ -108,6 +108,48 @@ struct condition_frame {
     bool assembling = false; // the lines of its present branch are assembled
 };
 
+// A line of pass 2 that emitted bytes: where it stands, its address, and
+// its bytes, the count of bytes emitted before its first one.
+struct emitting_line {
+    std::uint32_t record = 0; // the file, as source_reader::records numbers them
+    std::uint32_t line = 0;   // in that file, from 1
+    std::uint16_t address = 0;
+    std::int16_t cycles = 0;
+    std::size_t first_byte = 0;
+};
+
+// Where a line of pass 2 stands, by its number over all files.
+struct line_place {
+    std::uint32_t record = 0;
+    std::uint32_t line = 0;
+};
+
+// A warning or a note of pass 2, for the map.
+struct kept_diagnostic {
+    bool in_file = false; // false: about the command line
+    std::uint32_t record = 0;
+    std::int64_t line = 0;
+    bool warning = true; // false: a note
+    std::string message;
+};
+
+// What the debugger file and the map tell of pass 2.
+struct line_records {
+    bool wanted = false; // noi= or map= asks for them
+    // Every byte, in order, as the records were written; those of the
+    // record still pending follow them.
+    std::vector<std::uint8_t> emitted_bytes;
+    std::vector<emitting_line> emitting; // every line that emitted bytes
+    // By line number over all files; place 0 is the command line (d=). Kept
+    // for the map only, as are the diagnostics.
+    bool keep_places = false;
+    std::vector<line_place> places;
+    std::vector<kept_diagnostic> diagnostics;
+    // Of the line being assembled.
+    line_place current;
+    std::size_t line_first_byte = 0;
+};
+
 // One line of a macro's body as it was read, and where it stands, for the
 // notes of diagnostics inside an expansion.
 struct macro_line {
@@ -153,10 +195,17 @@ struct assembler_state {
     bool gnu_form = false;            // diagnostics in the GNU form on standard error
     std::string held_diagnostics;     // diagnostics.cpp: GNU-form lines of pass 1
     source_reader source;             // the open files (source_reader.cpp)
-    std::string dependency_name;      // dep=FILE, empty for none (dependencies.cpp)
     // The program this run is embedded in, nullptr for a command-line run
     // (memory_host.h): every file that reports to it or asks it reads this.
     memory_host *host = nullptr;
+
+    // The files option words name (output_files.cpp): each empty for none.
+    // object_named: o=FILE gave the object's name.
+    bool object_named = false;
+    std::string dependency_name;  // dep=FILE
+    std::string symbol_file_name; // sym=FILE
+    std::string noice_file_name;  // noi=FILE
+    std::string map_file_name;    // map=FILE
 
     // The current line and its fields (line_fields.cpp; source_reader.cpp
     // fills src_line, every operand reader moves scan_pos, OPT lowers the
@@ -297,6 +346,14 @@ struct assembler_state {
     std::vector<ref_block> ref_blocks;
     symbol_ref *ref_next = nullptr;
     symbol_ref *ref_end = nullptr;
+    // The symbols numbered below this one are the target's predefined names.
+    std::size_t predefined_symbols = 0;
+
+    // What pass 2 emitted, line by line, kept only for noi= and map=
+    // (line_records.cpp; emission.cpp adds each record's bytes): keep_lines
+    // is set for pass 2 alone, so that each line asks one question.
+    bool keep_lines = false;
+    line_records lines;
 };
 
 extern assembler_state state;
@@ -416,6 +473,12 @@ std::string symbol_name(const symbol_node &node);
 void forget_symbol_index();
 void print_symbols();
 void print_xref();
+// The numbers of the symbols the tables print (local labels left out), in
+// their order.
+std::vector<std::uint32_t> symbols_by_name();
+// Each symbol's lines, by its number: its definition first, then its uses,
+// as the cross-reference shows them.
+std::vector<std::vector<std::uint32_t>> symbol_lines();
 void release_symbols();
 
 // Forward-reference file.
@@ -463,7 +526,9 @@ inline bool is_operator(char c) {
 }
 
 // Code emission and the object file.
-// Names the object file after the first source and creates it.
+// Names the object file after the first source, unless o=FILE named it.
+void name_object_file();
+// Creates the object file's temporary.
 void open_object_file();
 // Pass 2's part of emit_byte: the listing's copy, the pending record and the
 // host's copy.
@@ -481,8 +546,8 @@ void flush_record();
 // Writes the S9 record: the object file is whole, still under its
 // temporary name.
 void write_end_record();
-// Puts the object file and the dependency file in place together, the run's
-// very last step.
+// Puts the object file and every file that option words name in place
+// together, the object last, as the run's very last step.
 void commit_outputs();
 // Removes every unfinished output: the run failed.
 void discard_outputs();
@@ -575,12 +640,45 @@ void end_file_macros();
 void put_expansion_notes(void (*put)(const std::string &line));
 
 // The option words about the program's files and symbols: i=DIR,
-// d=NAME[=VALUE], dep=FILE and noskip. False for any other word.
+// d=NAME[=VALUE] and noskip. False for any other word.
 bool apply_file_option(const char *word);
 
-// The dependency file of dep=FILE, written whole to a temporary once the
-// run has succeeded, and put in place with the object (commit_outputs).
-void prepare_dependency_file();
+// The files that option words name besides the object, and the object's
+// own name from o=FILE (output_files.cpp). Their names are taken from the
+// option words before the run begins, so that a name shared with a source or
+// with another output stops it before anything is written; they are written
+// once the run has succeeded and put in place with the object, all or none.
+void take_output_names(int first_option, int argc, char **argv);
+// True for o=, sym=, noi=, map= and dep= words, already taken.
+bool is_output_option(const char *word);
+void check_output_names();
+// Each file's temporary, left pending for commit_outputs.
+void write_output_files();
+// The message of a failed write of the output of that name.
+const char *write_failure_message(const std::string &name);
+
+// The texts of those files, from the symbols and the lines pass 2 kept.
+std::string dependency_rules(); // dependencies.cpp
+std::string symbol_file_text(); // symbol_file.cpp
+std::string noice_file_text();  // noice_file.cpp
+std::string line_map_text();    // line_map.cpp
+
+// What pass 2 emitted, line by line, for noi= and map= (line_records.cpp).
+void start_line_record();
+void end_line_record();
+// Each record's bytes as it is written: every byte of pass 2 goes through
+// one, so the bytes cost nothing more one by one. Never inlined, so that
+// emit_byte's path stays as short as in a run without noi= or map=.
+[[gnu::noinline]] void keep_emitted_bytes(const std::uint8_t *bytes, int count);
+// A warning or note of pass 2; line is of the innermost open file.
+void keep_diagnostic(bool warning, const char *message, std::int64_t line);
+// The files that the records name, each once, in the order first opened:
+// the number of each record's file in that list, and the names.
+struct file_list {
+    std::vector<std::uint32_t> of_record;
+    std::vector<std::string> names;
+};
+file_list distinct_files();
 
 // Listing.
 void list_line();

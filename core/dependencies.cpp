@@ -1,14 +1,11 @@
 // The dependency file of dep=FILE: a make rule naming the object's
 // prerequisites, the named sources and then every included file, and an
 // empty rule for each included file, so that make does not stop when one of
-// them is deleted. It is written to a temporary beside its name and renamed
-// into place only when the run succeeds, in the object's commit.
-#include <cerrno>
+// them is deleted.
 #include <string>
 #include <vector>
 
 #include "assembler.h"
-#include "system.h"
 
 namespace {
 
@@ -29,6 +26,8 @@ std::string make_escaped(const std::string &name) {
     return escaped;
 }
 
+} // namespace
+
 std::string dependency_rules() {
     std::vector<std::string> named, included;
     for (const source_record &record : state.source.records) {
@@ -46,26 +45,4 @@ std::string dependency_rules() {
     for (const std::string &name : included)
         rules += '\n' + make_escaped(name) + ":\n";
     return rules;
-}
-
-} // namespace
-
-void prepare_dependency_file() {
-    if (state.dependency_name.empty()) return;
-    const std::string &name = state.dependency_name;
-    sys::file_identity target;
-    bool is_directory = false;
-    if (sys::identify(name.c_str(), target, is_directory)) {
-        if (is_directory) diag_fatal("Can't create dependency file", EISDIR);
-        // Never in the place of a file the run read.
-        for (const source_record &record : state.source.records)
-            if (sys::same_file(record.identity, target))
-                diag_fatal("Can't create dependency file", EEXIST);
-    }
-    sys::file_handle file = sys::create_temporary(name, sys::temporary_kind::assembler);
-    if (file == sys::no_file) diag_fatal("Can't create dependency file", errno);
-    std::string rules = dependency_rules();
-    if (!sys::write_all(file, rules.data(), rules.size(), sys::empty_write::no_space) ||
-        !sys::confirm_written(file))
-        diag_fatal("Error writing dependency file", errno);
 }

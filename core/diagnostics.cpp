@@ -118,6 +118,8 @@ diagnostic_kind host_kind(line_kind kind) {
 
 // line: of the innermost open file.
 void report_line(line_kind kind, const char *message, std::int64_t line) {
+    if (state.lines.keep_places && state.pass_number == 2 && kind != line_kind::error)
+        keep_diagnostic(kind == line_kind::warning, message, line);
     if (state.host != nullptr)
         state.host->diagnostic(host_kind(kind), message, line);
     else if (state.gnu_form)
@@ -218,7 +220,8 @@ void diag_unknown_option(const char *word) {
     listing.put("\nUnrecognized option on command line\n");
     listing.put("Valid options are:\n");
     diag_fatal("      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
-               "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
+               "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+               "      o=FILE  sym=FILE  noi=FILE  map=FILE\n\n");
 }
 
 // The system's description goes to the error stream only when a system call

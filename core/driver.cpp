@@ -46,7 +46,7 @@ void apply_option(const char *word) {
         state.precedence_warn = true;
     } else if (std::strcmp(word, "gnu") == 0) {
         // Taken before the run began.
-    } else if (word[0] != '\0' && !apply_file_option(word)) {
+    } else if (word[0] != '\0' && !is_output_option(word) && !apply_file_option(word)) {
         diag_unknown_option(word);
     }
 }
@@ -71,6 +71,7 @@ void init_pass1() {
     open_object_file();
     open_fwd_file();
     target_init();
+    state.predefined_symbols = state.symbols.size();
 }
 
 void init_pass2() {
@@ -78,6 +79,7 @@ void init_pass2() {
     state.rec_count = 0;
     state.list_count = 0;
     rewind_fwd_file();
+    state.keep_lines = state.lines.wanted;
 }
 
 // One line of the innermost file or expansion. An expansion's lines list
@@ -89,6 +91,7 @@ void assemble_line() {
     state.hide_line = false;
     state.addressing_form = nullptr;
     state.forced_long_form = false;
+    if (state.keep_lines) start_line_record();
     state.line_skipped = !state.defining_macro && skip_line();
     if (state.defining_macro) {
         if (state.source.line_too_long) diag_warning("Line too long");
@@ -99,6 +102,7 @@ void assemble_line() {
         if (state.source.line_too_long) diag_warning("Line too long");
         if (split_line()) process_statement();
     }
+    if (state.keep_lines) end_line_record();
     if (state.host != nullptr) state.host->line_done();
     if (state.pass_number == 2 && state.listing_on && !state.hide_line &&
         (state.list_skipped || !state.line_skipped) &&
@@ -203,9 +207,9 @@ void print_help() {
     listing.put(name);
     listing.put(" FILE... [- OPTION...]\n"
                 "Assembles the source files, in order, into an S-record object file named\n"
-                "after the first one (prog.asm gives prog.s19) and prints a listing on\n"
-                "standard output. The exit status is the number of errors (at most 254),\n"
-                "or 255 after a fatal stop.\n"
+                "after the first one (prog.asm gives prog.s19, unless o= names it) and\n"
+                "prints a listing on standard output. The exit status is the number of\n"
+                "errors (at most 254), or 255 after a fatal stop.\n"
                 "\n"
                 "Option words, after a lone '-' (case-sensitive):\n"
                 "  nol    no listing\n"
@@ -226,6 +230,15 @@ void print_help() {
                 "         files to FILE when the run succeeds\n"
                 "  prec   operators ranked as in C, not read strictly left to right\n"
                 "  precwarn  warn where ranking the operators would change a value\n"
+                "  o=FILE name the object file FILE\n"
+                "  sym=FILE\n"
+                "         write the symbols to FILE as EQU lines that a source can include\n"
+                "  noi=FILE\n"
+                "         write the symbols and each line's address to FILE as NoICE\n"
+                "         debugger commands\n"
+                "  map=FILE\n"
+                "         write every line's address and bytes, the symbols and their\n"
+                "         uses, and the warnings to FILE as JSON\n"
                 "\n"
                 "  -h, --help     print this help and exit\n"
                 "  -V, --version  print the version and exit\n"
@@ -274,7 +287,8 @@ void print_usage(int argc, char **argv) {
     listing.put(name);
     listing.put(" FILE1.ASM FILE2.ASM - nocre nol\n");
     listing.put("Valid options are:  nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
-                "                    noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
+                "                    noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+                "                    o=FILE  sym=FILE  noi=FILE  map=FILE\n\n");
 }
 
 int run(int argc, char **argv) {
@@ -294,6 +308,9 @@ int run(int argc, char **argv) {
     int first_option = option_index(argc, argv);
     state.source_count = first_option - 1;
     state.gnu_form = gnu_requested(first_option, argc, argv);
+    take_output_names(first_option, argc, argv);
+    name_object_file();
+    check_output_names();
     init_pass1();
 
     state.listing_on = true;
@@ -316,7 +333,7 @@ int run(int argc, char **argv) {
         if (state.error_count == 0) {
             write_end_record();
             // A run with a host writes no file.
-            if (state.host == nullptr) prepare_dependency_file();
+            if (state.host == nullptr) write_output_files();
         }
         if (state.cycles_on) print_cycle_total();
         if (state.symtab_on) {

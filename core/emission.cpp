@@ -77,10 +77,13 @@ void write_record(char type, std::uint16_t address, const std::uint8_t *data, in
 
 } // namespace
 
+void name_object_file() {
+    if (!state.object_named) build_object_name();
+}
+
 // A run with a host checks the object's name as any run does, but its
 // records go nowhere.
 void open_object_file() {
-    build_object_name();
     if (state.host == nullptr) create_object_file();
 }
 
@@ -98,6 +101,7 @@ void flush_record() {
         state.rec_count = 0;
         return;
     }
+    if (state.keep_lines) keep_emitted_bytes(state.rec_bytes, state.rec_count);
     write_record('1', state.rec_address, state.rec_bytes, state.rec_count);
     state.rec_address = state.location;
     state.rec_count = 0;
@@ -118,9 +122,8 @@ void write_end_record() {
 void commit_outputs() {
     std::string refused;
     if (sys::commit_temporaries(refused)) return;
-    diag_fatal(refused == state.dependency_name ? "Error writing dependency file"
-                                                : "Error writing object file",
-               errno);
+    int error = errno;
+    diag_fatal(write_failure_message(refused), error);
 }
 
 void discard_outputs() {

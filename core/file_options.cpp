@@ -1,7 +1,7 @@
 // The option words about a program's files and symbols: i=DIR (a folder to
 // look for included files in), d=NAME[=VALUE] (a symbol defined before
-// pass 1), dep=FILE (a dependency file for make) and noskip (skipped lines
-// left out of the listing).
+// pass 1) and noskip (skipped lines left out of the listing). The words that
+// name output files are output_files.cpp's.
 #include <cstring>
 #include <string>
 
@@ -77,8 +77,6 @@ bool apply_file_option(const char *word) {
         state.source.include_folders.emplace_back(word + 2);
     } else if (starts_with(word, "d=")) {
         define_from_command_line(word);
-    } else if (starts_with(word, "dep=") && word[4] != '\0') {
-        state.dependency_name = word + 4;
     } else {
         return false;
     }

@@ -243,7 +243,9 @@ void process_statement() {
         return;
     }
     if (has_label) define_symbol(state.label_text, state.location);
-    if (state.cycles_on) state.line_cycles = entry->cycles;
+    // Kept whether counting is on or not, for the map; the listing and the
+    // total show them only when counting.
+    state.line_cycles = entry->cycles;
     encode_instruction(static_cast<std::int16_t>(entry->opcode), entry->op_class);
     // The total is 32 bits and wraps, as the listing's "%d" shows it.
     if (state.cycles_on)

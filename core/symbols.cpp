@@ -373,6 +373,20 @@ void print_xref() {
     }
 }
 
+std::vector<std::uint32_t> symbols_by_name() {
+    std::unique_ptr<sorted_entry[]> order = sorted_symbols();
+    std::vector<std::uint32_t> nodes;
+    for (std::size_t i = 0; i < state.symbols.size(); ++i)
+        if (is_printed(order[i])) nodes.push_back(order[i].node);
+    return nodes;
+}
+
+std::vector<std::vector<std::uint32_t>> symbol_lines() {
+    std::vector<std::vector<std::uint32_t>> lines(state.symbols.size());
+    for_each_ref([&](const symbol_ref &ref) { lines[ref.node].push_back(ref.line); });
+    return lines;
+}
+
 void forget_symbol_index() {
     std::vector<symbol_slot>().swap(state.symbol_index);
 }

@@ -79,6 +79,15 @@ std::vector<std::string> assembler_help(const std::string &program) {
             "         files to FILE when the run succeeds",
             "  prec   operators ranked as in C, not read strictly left to right",
             "  precwarn  warn where ranking the operators would change a value",
+            "  o=FILE name the object file FILE",
+            "  sym=FILE",
+            "         write the symbols to FILE as EQU lines that a source can include",
+            "  noi=FILE",
+            "         write the symbols and each line's address to FILE as NoICE",
+            "         debugger commands",
+            "  map=FILE",
+            "         write every line's address and bytes, the symbols and their",
+            "         uses, and the warnings to FILE as JSON",
             "  -h, --help     print this help and exit",
             "  -V, --version  print the version and exit",
             "  --lsp          serve the Language Server Protocol to an editor on",
@@ -103,6 +112,7 @@ const std::vector<std::string> unknown_word = {
     "Valid options are:",
     "      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn",
     "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE",
+    "      o=FILE  sym=FILE  noi=FILE  map=FILE",
     "",
     ""};
 
@@ -196,7 +206,8 @@ TEST(Usage, NamesGnuAmongTheOptionWords) {
                          " --lsp\nExample:  " + harness::program("asm-a") +
                          " FILE1.ASM FILE2.ASM - nocre nol\n"
                          "Valid options are:  nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
-                         "                    noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n");
+                         "                    noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+                         "                    o=FILE  sym=FILE  noi=FILE  map=FILE\n\n");
 }
 
 } // namespace

@@ -22,7 +22,8 @@ const std::string one_nop_object = "S104000001FA\r\nS9030000FC\r\n";
 const std::string option_failure = "\nUnrecognized option on command line\n"
                                    "Valid options are:\n"
                                    "      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
-                                   "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n\n";
+                                   "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+                                   "      o=FILE  sym=FILE  noi=FILE  map=FILE\n\n\n";
 
 std::string repeat(const std::string &s, int n) {
     std::string r;
@@ -37,7 +38,8 @@ TEST(CommandLine, UsageOptionsAndOptionWords) {
         "        @PROG@ --lsp\n"
         "Example:  @PROG@ FILE1.ASM FILE2.ASM - nocre nol\n"
         "Valid options are:  nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
-        "                    noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n";
+        "                    noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+        "                    o=FILE  sym=FILE  noi=FILE  map=FILE\n\n";
     const std::string start_row = "start" + std::string(12, ' ') + "0000";
     const std::string start_xref = start_row + " *0001 \n";
     const std::string start_object = one_nop_object;

@@ -247,7 +247,8 @@ TEST(ForwardReferences, TheRecordFileNeverStaysAndNeverTouchesFwdRefs) {
          .run = {.sources = {{"p.asm", fwd}}, .options = {"bad"}},
          .out = "\nUnrecognized option on command line\nValid options are:\n"
                 "      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
-                "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n\n",
+                "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+                "      o=FILE  sym=FILE  noi=FILE  map=FILE\n\n\n",
          .status = 255},
         {.name = "a file named Fwd_refs stays as it was",
          .run = {.sources = {{"p.asm", fwd}}, .options = quiet, .extra = {{"Fwd_refs", keep}}},
@@ -257,7 +258,8 @@ TEST(ForwardReferences, TheRecordFileNeverStaysAndNeverTouchesFwdRefs) {
          .run = {.sources = {{"p.asm", fwd}}, .options = {"NOL"}, .extra = {{"Fwd_refs", keep}}},
          .out = "\nUnrecognized option on command line\nValid options are:\n"
                 "      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
-                "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n\n",
+                "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+                "      o=FILE  sym=FILE  noi=FILE  map=FILE\n\n\n",
          .status = 255},
     };
     for (const e2e_case &c : cases)

@@ -44,7 +44,8 @@ void expect_only_source_and_earlier_object(const harness::scratch_dir &dir, cons
 const std::string unknown_option_text = "\nUnrecognized option on command line\n"
                                         "Valid options are:\n"
                                         "      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
-                                        "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n\n";
+                                        "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+                                        "      o=FILE  sym=FILE  noi=FILE  map=FILE\n\n\n";
 
 struct failing_run {
     const char *name;
@@ -118,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                    harness::program("asm-a") + " --lsp\nExample:  " + harness::program("asm-a") +
                    " FILE1.ASM FILE2.ASM - nocre nol\n"
                    "Valid options are:  nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
-                   "                    noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n"},
+                   "                    noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+                   "                    o=FILE  sym=FILE  noi=FILE  map=FILE\n\n"},
         failing_run{.name = "MissingSourceAmongSeveral",
                     .run = with_earlier_object({"p.asm", "gone.asm", "-", "nol"}, " nop\n"),
                     .status = 1,
@@ -364,6 +366,41 @@ TEST(SignalDuringRun, BeforeTheCommitLeavesNeitherTheObjectNorTheDependencyFileN
     EXPECT_TRUE(left.keeps_earlier("p.s19"));
     EXPECT_EQ(left.file("p.d"), earlier_rules);
     EXPECT_TRUE(left.keeps_earlier("p.d"));
+}
+
+// The symbol, NoICE and map files go in place in that step too: a run
+// stopped just before it, with all five temporaries written, leaves every
+// earlier output as it was.
+TEST(SignalDuringRun, BeforeTheCommitLeavesNoOutputNew) {
+    const stops::stop how = stops::stop::termination;
+    if (const char *why = stops::cannot_send(how)) GTEST_SKIP() << why;
+    held_run held;
+    for (const held_run &r : held_runs())
+        if (r.where == phase::before_the_commit) held = r;
+    const std::vector<std::string> outputs = {"p.d", "p.map", "p.noi", "p.sym"};
+    held.args.insert(held.args.end(), {"dep=p.d", "sym=p.sym", "noi=p.noi", "map=p.map"});
+    e2e::job j = with_earlier_object(held.args, held.source);
+    for (const std::string &name : outputs)
+        j.earlier.push_back({name, "earlier " + name + "\n"});
+    harness::scratch_dir dir;
+    e2e::set_up(dir, j);
+    live::run run(harness::program("asm-a"), j.args, dir.path());
+    // Five temporaries beside the source and the five earlier outputs.
+    ASSERT_TRUE(live::wait_until([&] { return dir.entries().size() == 11; }))
+        << "every temporary should exist while the run is held: "
+        << testing::PrintToString(dir.entries());
+    run.stop(how);
+    run.stop(how);
+    EXPECT_EQ(run.finish(), live::run::stopped_status(how));
+    e2e::outcome left = e2e::contents(dir, j);
+    EXPECT_EQ(left.entries(),
+              (std::vector<std::string>{"p.asm", "p.d", "p.map", "p.noi", "p.s19", "p.sym"}));
+    EXPECT_EQ(left.file("p.s19"), earlier_object);
+    EXPECT_TRUE(left.keeps_earlier("p.s19"));
+    for (const std::string &name : outputs) {
+        EXPECT_EQ(left.file(name), "earlier " + name + "\n");
+        EXPECT_TRUE(left.keeps_earlier(name)) << name;
+    }
 }
 
 // What no program can catch, SIGKILL or a power cut, leaves the temporary:

@@ -79,7 +79,8 @@ TEST(DependencyFile, NoneAfterAFailedRun) {
                  .earlier = {{"p.d", earlier}}},
          .out = "\nUnrecognized option on command line\nValid options are:\n"
                 "      nol  c  noc  s  nocre  gnu  noskip  prec  precwarn\n"
-                "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n\n\n",
+                "      noexp  long  i=DIR  d=NAME[=VALUE]  dep=FILE\n"
+                "      o=FILE  sym=FILE  noi=FILE  map=FILE\n\n\n",
          .status = 255},
         {.name = "a folder in its place",
          .run = {.sources = {{"p.asm", " nop\n"}},
@@ -92,8 +93,7 @@ TEST(DependencyFile, NoneAfterAFailedRun) {
          .run = {.sources = {{"p.asm", " include x.inc\n"}},
                  .options = {"nol", "dep=x.inc"},
                  .extra = {{"x.inc", " nop\n"}}},
-         .out = assembling("p.asm") + "Can't create dependency file\n",
-         .err = "fatal:  perror: File exists\n",
+         .out = assembling("p.asm") + "Output file x.inc is a source\n",
          .status = 255},
     };
     for (const e2e_case &c : cases)

@@ -3,7 +3,8 @@
 # folder (the Makefile's default ../build): make; nothing more to do after
 # it; a touched source, or a touched included file, makes again only what
 # depends on it; the two variants of one program differ; clean leaves the
-# folder as shipped; make -j8 gives the same files; a source with an error
+# folder as shipped; make -j8 gives the same files; the monitor's debugger
+# files and EPROM image are made; a source with an error
 # fails make, and fails the next make again.
 #   sh tests/tools/make_scenario.sh [BUILD_DIR]
 set -eu
@@ -46,6 +47,14 @@ make >"$work/log" 2>&1 || { cat "$work/log"; fail "make failed"; }
 for f in $made; do
     [ -s "$f" ] || fail "make did not write $f"
 done
+# The monitor's files for a debugger and its EPROM image: the object of its
+# own name is the usual one, and the 8 KiB from $E000 are the plain image,
+# as the monitor fills $E000 to its vectors at $FFF8.
+for f in target_a/monitor.v1.s19 target_a/monitor.sym target_a/monitor.noi target_a/monitor.map; do
+    [ -s "$f" ] || fail "make did not write $f"
+done
+cmp -s target_a/monitor.v1.s19 target_a/monitor.s19 || fail "monitor.v1.s19 differs from monitor.s19"
+cmp -s target_a/monitor.rom target_a/monitor.bin || fail "monitor.rom differs from monitor.bin"
 # The two-source program's image, made by hand elsewhere.
 mkdir "$work/by_hand"
 cp target_a/romsum.asm target_a/hexout.asm "$work/by_hand"

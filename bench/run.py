@@ -10,7 +10,9 @@ Cases:
     with the listing on (to /dev/null) and with "- nol";
   - asm-a on 50,000 labels defined in ascending and in random name order;
   - srec-bin, objcopy and srec_cat on 100,000 S-records, ascending and
-    descending (the two tools only when installed).
+    descending (the two tools only when installed);
+  - asm-a on a 10-line program, where the time is the process's start-up
+    (loading, the sweep of stale temporaries) more than its work.
 
 With --against REV, the committed tree of REV is built beside the working
 tree (bench/revision.py) and every case of the three programs runs on both,
@@ -88,6 +90,28 @@ def measure(cmd, cwd, runs):
     return statistics.median(times), peak_kib(cmd, cwd)
 
 
+# Small enough that a make build of many such files pays mostly for starting
+# the program each time.
+STARTUP_PROGRAM = [
+    "        org   $0100",
+    "D0      equ   $40",
+    "start   ldaa  #$25        load a constant",
+    "        staa  D0",
+    "        ldx   #table",
+    "loop    inx",
+    "        bne   loop",
+    "        jsr   start",
+    "table   fcb   1,2,$25",
+    "        end   start",
+]
+
+
+def startup_source(folder):
+    path = os.path.join(folder, "startup.asm")
+    write_lines(path, STARTUP_PROGRAM)
+    return path
+
+
 def write_lines(path, lines):
     with open(path, "w", newline="\n") as f:
         f.write("\n".join(lines) + "\n")
@@ -125,6 +149,7 @@ def comparison_cases(work):
     for order, name in (("ascending", "ASC.S19"), ("descending", "DESC.S19")):
         cases.append(("srec-bin 100,000 records, %s" % order, "srec-bin",
                       [os.path.join(work, name)]))
+    cases.append(("asm-a 10 lines (start-up)", "asm-a", [startup_source(work)]))
     return cases
 
 
@@ -250,6 +275,10 @@ def main():
                 failures.append("srec-bin slower than objcopy (%s)" % order)
             if "srec_cat" in speeds and speeds["srec_cat"] / speeds["srec-bin"] < MIN_SRECCAT_SPEEDUP:
                 failures.append("srec-bin less than ten times as fast as srec_cat (%s)" % order)
+
+        seconds, kib = measure([os.path.join(bin_dir, "asm-a"), startup_source(work)], work,
+                               args.runs)
+        row("asm-a 10 lines (start-up)", seconds, kib)
     finally:
         if args.keep:
             print("inputs kept in", work)

@@ -1,22 +1,10 @@
 // The collection of data records: appending, ordering by address, releasing.
 #include "converter.h"
+#include "hex_pairs.h"
 
-#include <cstdio>
-#include <cstring>
 #include <new>
 
 namespace {
-
-// Every character's value as a hex digit, or 0xFF.
-constexpr struct hex_digit_table {
-    unsigned char value[256] = {};
-    constexpr hex_digit_table() {
-        for (int c = 0; c < 256; ++c) {
-            int digit = hex_digit_value(static_cast<char>(c));
-            value[c] = digit < 0 ? 0xFF : static_cast<unsigned char>(digit);
-        }
-    }
-} hex_digits;
 
 // Room for a node and its bytes, aligned for the next node.
 block_node *allocate_node(std::size_t data_size) {
@@ -24,9 +12,11 @@ block_node *allocate_node(std::size_t data_size) {
     constexpr std::size_t align = alignof(block_node);
     std::size_t size = (sizeof(block_node) + data_size + align - 1) / align * align;
     if (size > arena.room) {
-        std::size_t block = size > node_arena::block_size ? size : node_arena::block_size;
-        arena.blocks.emplace_back(new unsigned char[block]);
-        arena.next = arena.blocks.back().get();
+        std::size_t usual =
+            arena.blocks.empty() ? node_arena::first_block_size : node_arena::later_block_size;
+        std::size_t block = size > usual ? size : usual;
+        arena.blocks.emplace_back(block);
+        arena.next = arena.blocks.back().bytes();
         arena.room = block;
     }
     block_node *node = new (arena.next) block_node;
@@ -37,39 +27,30 @@ block_node *allocate_node(std::size_t data_size) {
 
 } // namespace
 
-// The digits are decoded two at a time up to the first character that is no
+// The digits are decoded up to the first pair with a character that is no
 // hex digit; the bytes before it are the node's data, and how the digits
 // ended is kept for the writer, which reports it in its turn.
 unsigned add_node(std::uint32_t address, const char *digits, std::size_t count) {
     block_node *node = allocate_node(count / 2);
-    if (state.head_p) {
-        node->prev = state.tail_p;
+    if (state.head_p)
         state.tail_p->next = node;
-    } else {
+    else
         state.head_p = node;
-    }
     state.tail_p = node;
     node->load_address = address;
     node->line = state.line_number;
-    unsigned char *data = node->data();
     unsigned sum = 0;
-    std::size_t i = 0;
-    for (; i + 2 <= count; i += 2) {
-        unsigned char high = hex_digits.value[static_cast<unsigned char>(digits[i])];
-        unsigned char low = hex_digits.value[static_cast<unsigned char>(digits[i + 1])];
-        if ((high | low) > 0x0F) break;
-        unsigned char byte = static_cast<unsigned char>(high << 4 | low);
-        *data++ = byte;
-        sum += byte;
-    }
-    node->size = static_cast<std::uint32_t>(data - node->data());
-    if (i + 2 <= count) {
+    std::size_t pairs = count / 2;
+    std::size_t decoded = decode_hex_pairs(digits, pairs, node->data(), sum);
+    node->size = static_cast<std::uint32_t>(decoded);
+    std::size_t i = 2 * decoded;
+    if (decoded < pairs) {
         // The first of the pair that is no digit.
-        bool high_bad = hex_digits.value[static_cast<unsigned char>(digits[i])] > 0x0F;
+        bool high_bad = hex_nibble(digits[i]) > 0x0F;
         node->end = record_end::not_a_digit;
         node->bad_char = static_cast<unsigned char>(digits[high_bad ? i : i + 1]);
     } else if (i < count) {
-        bool bad = hex_digits.value[static_cast<unsigned char>(digits[i])] > 0x0F;
+        bool bad = hex_nibble(digits[i]) > 0x0F;
         node->end = bad ? record_end::not_a_digit : record_end::odd_digit;
         node->bad_char = static_cast<unsigned char>(digits[i]);
     }
@@ -84,14 +65,19 @@ int compare_address(const block_node *node) {
     return here < next ? -1 : 0;
 }
 
+// A stretch of the list in ascending order, its first and last node.
+struct run {
+    block_node *first = nullptr, *last = nullptr;
+};
+
 // Cuts the run at the front of *rest and gives it in ascending order: the
 // longest ascending stretch, or a strictly descending one reversed (so that
 // equal addresses never change places).
-block_node *take_run(block_node **rest) {
-    block_node *run = *rest, *last = run;
+run take_run(block_node **rest) {
+    block_node *first = *rest, *last = first;
     if (last->next && compare_address(last) > 0) {
         block_node *reversed = nullptr;
-        block_node *node = run;
+        block_node *node = first;
         do {
             block_node *next = node->next;
             node->next = reversed;
@@ -99,35 +85,38 @@ block_node *take_run(block_node **rest) {
             node = next;
         } while (node && reversed->load_address > node->load_address);
         *rest = node;
-        return reversed;
+        return {reversed, first};
     }
     while (last->next && compare_address(last) <= 0)
         last = last->next;
     *rest = last->next;
     last->next = nullptr;
-    return run;
+    return {first, last};
 }
 
 // Merges two ascending runs; on equal addresses the node of a comes first,
-// which keeps equal records in the order they were read.
-block_node *merge_runs(block_node *a, block_node *b) {
+// which keeps equal records in the order they were read. The merged run ends
+// where the run left over ends, so it is never walked again.
+run merge_runs(run a, run b) {
+    if (!b.first) return a;
     block_node *merged = nullptr;
     block_node **link = &merged;
-    while (a && b) {
-        block_node *&taken = b->load_address < a->load_address ? b : a;
+    block_node *from_a = a.first, *from_b = b.first;
+    while (from_a && from_b) {
+        block_node *&taken = from_b->load_address < from_a->load_address ? from_b : from_a;
         *link = taken;
         link = &taken->next;
         taken = taken->next;
     }
-    *link = a ? a : b;
-    return merged;
+    *link = from_a ? from_a : from_b;
+    return {merged, from_a ? a.last : b.last};
 }
 
 } // namespace
 
 // A natural merge sort over the next links: a list in ascending or in
 // descending order is one run and costs n - 1 comparisons, any other order at
-// most n log n. The prev links and tail_p are rebuilt at the end.
+// most n log n. tail_p is the last merge's end.
 void sort_list(block_node **head) {
     block_node *list = *head;
     if (!list) return;
@@ -135,41 +124,26 @@ void sort_list(block_node **head) {
         block_node *merged = nullptr;
         block_node **link = &merged;
         std::size_t runs = 0;
+        run last_merged;
         while (list) {
-            block_node *a = take_run(&list);
-            block_node *b = list ? take_run(&list) : nullptr;
-            *link = merge_runs(a, b);
-            while (*link)
-                link = &(*link)->next;
+            run a = take_run(&list);
+            run b = list ? take_run(&list) : run{};
+            last_merged = merge_runs(a, b);
+            *link = last_merged.first;
+            link = &last_merged.last->next;
             ++runs;
         }
         list = merged;
-        if (runs == 1) break;
+        if (runs == 1) {
+            *head = list;
+            state.tail_p = last_merged.last;
+            return;
+        }
     }
-    *head = list;
-    block_node *prev = nullptr;
-    for (block_node *node = list; node; node = node->next) {
-        node->prev = prev;
-        prev = node;
-    }
-    state.tail_p = prev;
 }
 
-// The walk along the links guards them; the nodes themselves go with the
-// arena's blocks.
+// The nodes go with the arena's blocks.
 void free_list(block_node **head) {
-    block_node *start_p = *head;
-    if (!start_p) return;
-    if (start_p->prev) {
-        std::printf("free_list error:  Invalid start_p pp is not null.\n");
-        throw run_stop{status_fatal};
-    }
-    block_node *cur_p = start_p;
-    while (cur_p->next)
-        cur_p = cur_p->next;
-    while (cur_p->prev)
-        cur_p = cur_p->prev;
-    if (cur_p != start_p) std::printf("free_list Warning: cur_p != start_p.\n");
     state.arena = node_arena{};
     *head = nullptr;
 }

@@ -3,11 +3,11 @@
 
 #include "convert.h"
 #include "dos_text_reader.h"
+#include "large_block.h"
 #include "system.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,17 +30,19 @@ struct block_node {
     unsigned char bad_char = 0;
     unsigned long line = 0; // of the record, for the messages about its place in the image
     block_node *next = nullptr;
-    block_node *prev = nullptr;
 
     unsigned char *data() { return reinterpret_cast<unsigned char *>(this + 1); }
     const unsigned char *data() const { return reinterpret_cast<const unsigned char *>(this + 1); }
 };
 
 // The nodes of one input file, carved from large blocks: one allocation per
-// block, not per record, and all of them released at once.
+// block, not per record, and all of them released at once. A small file
+// needs only the first block; a big one's later blocks are large enough for
+// huge pages.
 struct node_arena {
-    static constexpr std::size_t block_size = 1 << 20;
-    std::vector<std::unique_ptr<unsigned char[]>> blocks;
+    static constexpr std::size_t first_block_size = std::size_t{1} << 20;
+    static constexpr std::size_t later_block_size = 2 * sys::large_block::huge_size;
+    std::vector<sys::large_block> blocks;
     unsigned char *next = nullptr;
     std::size_t room = 0;
 };

@@ -2,6 +2,7 @@
 // records (S7, S8, S9), data records and lines to ignore. Lines of any length
 // are taken whole.
 #include "converter.h"
+#include "hex_pairs.h"
 
 #include <cstdio>
 #include <cstring>
@@ -47,8 +48,8 @@ char char_at(std::string_view text, std::size_t i) {
 
 // The byte of the two digits at i, -1 when either is no hex digit.
 int byte_at(std::string_view text, std::size_t i) {
-    int high = hex_digit_value(text[i]), low = hex_digit_value(text[i + 1]);
-    return high < 0 || low < 0 ? -1 : high << 4 | low;
+    unsigned high = hex_nibble(text[i]), low = hex_nibble(text[i + 1]);
+    return (high | low) > 0x0F ? -1 : static_cast<int>(high << 4 | low);
 }
 
 // 'S', type, two count digits, address, data, two checksum digits.
@@ -83,9 +84,9 @@ unsigned read_head(std::string_view record, std::size_t address_digits, std::uin
     if (count < 0) malformed();
     address = 0;
     for (std::size_t i = address_start; i < address_start + address_digits; ++i) {
-        int digit = hex_digit_value(record[i]);
-        if (digit < 0) malformed();
-        address = address << 4 | static_cast<std::uint32_t>(digit);
+        unsigned digit = hex_nibble(record[i]);
+        if (digit > 0x0F) malformed();
+        address = address << 4 | digit;
     }
     if (state.options.check_records &&
         record.size() - address_start != 2 * static_cast<std::size_t>(count))

@@ -192,7 +192,10 @@ void reset_state(memory_host *host) {
     if (state.fwd_handle != sys::no_file) sys::close_file(state.fwd_handle);
     close_all_sources();
     state.~assembler_state();
-    new (&state) assembler_state();
+    // Default-initialised, not value-initialised: each member starts as its
+    // declaration says, and the buffers, which are filled before they are
+    // read, are not zeroed, so that a small run never touches their pages.
+    new (&state) assembler_state;
     state.host = host;
     if (host != nullptr)
         listing.attach(sys::no_file);

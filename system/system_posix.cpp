@@ -1,4 +1,5 @@
 // The system services of system.h on POSIX systems.
+#include "large_block.h"
 #include "system.h"
 #include "temporary_names.h"
 
@@ -7,13 +8,16 @@
 #include <limits.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace sys {
@@ -376,6 +380,53 @@ bool set_up_process() {
             sigaction(sig, &action, nullptr);
     }
     return true;
+}
+
+// Huge pages are asked for on Linux only, in a mapping of whole huge pages
+// aligned to their size; elsewhere, and for smaller blocks, operator new.
+namespace {
+
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+// A mapping of size bytes (whole huge pages) that starts at a huge page's
+// boundary; nullptr when the system refuses.
+unsigned char *map_huge_pages(std::size_t size) {
+    constexpr std::size_t huge = large_block::huge_size;
+    std::size_t spread = size + huge;
+    void *raw = mmap(nullptr, spread, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    auto *start = static_cast<unsigned char *>(raw);
+    std::size_t before = (huge - reinterpret_cast<std::uintptr_t>(start) % huge) % huge;
+    if (before > 0) munmap(start, before);
+    munmap(start + before + size, huge - before);
+    unsigned char *aligned = start + before;
+    // Only advice: without it the block is in small pages, and just as good.
+    madvise(aligned, size, MADV_HUGEPAGE);
+    return aligned;
+}
+#endif
+
+} // namespace
+
+large_block::large_block(std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (size >= huge_size) {
+        std::size_t whole = (size + huge_size - 1) / huge_size * huge_size;
+        bytes_ = map_huge_pages(whole);
+        if (bytes_ == nullptr) throw std::bad_alloc();
+        mapped_ = whole;
+        return;
+    }
+#endif
+    bytes_ = static_cast<unsigned char *>(::operator new(size));
+}
+
+void large_block::release() {
+    if (bytes_ == nullptr) return;
+    if (mapped_ > 0)
+        munmap(bytes_, mapped_);
+    else
+        ::operator delete(bytes_);
+    bytes_ = nullptr;
 }
 
 } // namespace sys

@@ -1,6 +1,7 @@
 // The system services of system.h on Windows. File names are UTF-8: the
 // programs' manifest makes it the active code page, so the narrow calls
 // take any name.
+#include "large_block.h"
 #include "system.h"
 #include "temporary_names.h"
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace sys {
@@ -416,6 +418,15 @@ bool set_up_process() {
     // system then never calls the handler for it.
     SetConsoleCtrlHandler(remove_temporaries_and_stop, TRUE);
     return true;
+}
+
+// Large pages need a privilege that users rarely hold: plain memory.
+large_block::large_block(std::size_t size)
+    : bytes_(static_cast<unsigned char *>(::operator new(size))) {}
+
+void large_block::release() {
+    ::operator delete(bytes_);
+    bytes_ = nullptr;
 }
 
 } // namespace sys

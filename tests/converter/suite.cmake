@@ -6,6 +6,7 @@ add_suite(converter_tests
   ${CMAKE_CURRENT_LIST_DIR}/image_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/driver_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hex_pairs_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/options_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/collisions_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/in_process_test.cpp

@@ -1,0 +1,25 @@
+// The moves of a large block; making and releasing one is the system's
+// (system_posix.cpp, system_windows.cpp).
+#include "large_block.h"
+
+#include <utility>
+
+namespace sys {
+
+large_block::~large_block() {
+    release();
+}
+
+large_block::large_block(large_block &&other) noexcept
+    : bytes_(std::exchange(other.bytes_, nullptr)), mapped_(std::exchange(other.mapped_, 0)) {}
+
+large_block &large_block::operator=(large_block &&other) noexcept {
+    if (this != &other) {
+        release();
+        bytes_ = std::exchange(other.bytes_, nullptr);
+        mapped_ = std::exchange(other.mapped_, 0);
+    }
+    return *this;
+}
+
+} // namespace sys

@@ -84,9 +84,11 @@ struct pending_output {
     HANDLE handle;    // open until it has taken that name
 };
 
-// The pending temporaries, and the lock that the console's stop handler
-// takes too, so that it never sees one half made or half renamed.
+// The pending temporaries and the open private files, and the lock that
+// the console's stop handler takes too, so that it never sees one half made,
+// half renamed or half closed.
 std::vector<pending_output> pending;
+std::vector<HANDLE> private_files;
 bool committed = false;
 SRWLOCK pending_lock = SRWLOCK_INIT;
 
@@ -184,11 +186,15 @@ BOOL WINAPI remove_temporaries_and_stop(DWORD) {
         ReleaseSRWLockExclusive(&pending_lock);
         return TRUE;
     }
-    // Closed here, so that each is gone before the program's end is seen.
+    // Closed here, so that each is gone before the program's end is seen:
+    // those that the end of the process closes may (under Wine) still be
+    // there when whoever waits for it sees it end.
     for (const pending_output &p : pending) {
         delete_on_close(p.handle);
         CloseHandle(p.handle);
     }
+    for (HANDLE h : private_files)
+        CloseHandle(h);
     restore_console();
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
     return TRUE;
@@ -315,6 +321,12 @@ bool rewind_file(file_handle file) {
 }
 
 bool close_file(file_handle file) {
+    pending_held held;
+    for (auto p = private_files.begin(); p != private_files.end(); ++p)
+        if (*p == handle_of(file)) {
+            private_files.erase(p);
+            break;
+        }
     if (CloseHandle(handle_of(file))) return true;
     note_system_error();
     return false;
@@ -340,12 +352,17 @@ file_handle create_private_file(const std::string &beside) {
     // Opened by no one else, hidden, and deleted by the system when the
     // handle closes, which the end of the process does however it ends.
     std::string start = beside.substr(0, folder_length(beside)) + ".asm-refs-";
+    pending_held held;
+    private_files.reserve(private_files.size() + 1);
     for (int attempt = 0; attempt < 1000; ++attempt) {
         std::string name = numbered_name(start);
         HANDLE h = CreateFileA(
             name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
             FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        if (h != INVALID_HANDLE_VALUE) return file_of(h);
+        if (h != INVALID_HANDLE_VALUE) {
+            private_files.push_back(h);
+            return file_of(h);
+        }
         if (GetLastError() != ERROR_FILE_EXISTS) break;
     }
     note_system_error();

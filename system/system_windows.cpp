@@ -81,14 +81,15 @@ DWORD piece(std::size_t size) {
 }
 
 struct pending_output {
-    std::string temporary; // its name, which a stop removes
-    std::string name;      // the output it becomes
-    HANDLE handle;         // open until the commit
+    std::string name; // the output it becomes
+    HANDLE handle;    // open until it has taken that name
 };
 
-// The pending temporaries, and the lock that the console's stop handler
-// takes too, so that it never sees one half made or half renamed.
+// The pending temporaries and the open private files, and the lock that
+// the console's stop handler takes too, so that it never sees one half made,
+// half renamed or half closed.
 std::vector<pending_output> pending;
+std::vector<HANDLE> private_files;
 bool committed = false;
 SRWLOCK pending_lock = SRWLOCK_INIT;
 
@@ -114,8 +115,8 @@ std::uint64_t entropy() {
 }
 
 // Removes the temporaries in folder that no live run holds: a live run
-// keeps its own open and shares it with no one who would delete it, so only
-// those of ended runs can go.
+// keeps its own open, and shares it with no one who would delete it, until
+// it has its output's name, so only those of ended runs can go.
 void sweep(const std::string &folder) {
     static std::vector<std::string> swept;
     for (const std::string &done : swept)
@@ -140,6 +141,33 @@ void delete_on_close(HANDLE handle) {
     SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
+// Gives an open temporary the output's name, replacing what is there (a
+// link included, never followed) at once. Renamed through its own handle, the
+// file is open until it has its new name, so no other run's sweep can
+// delete it on the way, as it could between a close and a rename by name.
+// A program holding the output's file open makes it fail like any other
+// cause.
+bool rename_open_file(HANDLE handle, const std::string &name) {
+    int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.c_str(), -1, nullptr, 0);
+    if (length == 0) {
+        note_system_error();
+        return false;
+    }
+    // The name follows the fixed part, whose one character holds its end.
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) +
+                                      static_cast<std::size_t>(length) * sizeof(WCHAR));
+    auto *rename = new (buffer.data()) FILE_RENAME_INFO{};
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(length - 1) * sizeof(WCHAR);
+    MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, rename->FileName, length);
+    if (SetFileInformationByHandle(handle, FileRenameInfo, rename,
+                                   static_cast<DWORD>(buffer.size())))
+        return true;
+    note_system_error();
+    return false;
+}
+
 // The console's code page before the programs set UTF-8, 0 when unchanged.
 UINT console_code_page = 0;
 
@@ -159,11 +187,15 @@ BOOL WINAPI remove_temporaries_and_stop(DWORD) {
         ReleaseSRWLockExclusive(&pending_lock);
         return TRUE;
     }
-    // Closed here, so that each is gone before the program's end is seen.
+    // Closed here, so that each is gone before the program's end is seen:
+    // those that the end of the process closes may (under Wine) still be
+    // there when whoever waits for it sees it end.
     for (const pending_output &p : pending) {
         delete_on_close(p.handle);
         CloseHandle(p.handle);
     }
+    for (HANDLE h : private_files)
+        CloseHandle(h);
     restore_console();
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
     return TRUE;
@@ -290,6 +322,12 @@ bool rewind_file(file_handle file) {
 }
 
 bool close_file(file_handle file) {
+    pending_held held;
+    for (auto p = private_files.begin(); p != private_files.end(); ++p)
+        if (*p == handle_of(file)) {
+            private_files.erase(p);
+            break;
+        }
     if (CloseHandle(handle_of(file))) return true;
     note_system_error();
     return false;
@@ -315,12 +353,17 @@ file_handle create_private_file(const std::string &beside) {
     // Opened by no one else, hidden, and deleted by the system when the
     // handle closes, which the end of the process does however it ends.
     std::string start = beside.substr(0, folder_length(beside)) + ".asm-refs-";
+    pending_held held;
+    private_files.reserve(private_files.size() + 1);
     for (int attempt = 0; attempt < 1000; ++attempt) {
         std::string name = numbered_name(start);
         HANDLE h = CreateFileA(
             name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
             FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        if (h != INVALID_HANDLE_VALUE) return file_of(h);
+        if (h != INVALID_HANDLE_VALUE) {
+            private_files.push_back(h);
+            return file_of(h);
+        }
         if (GetLastError() != ERROR_FILE_EXISTS) break;
     }
     note_system_error();
@@ -341,7 +384,7 @@ file_handle create_temporary(const std::string &name, temporary_kind kind) {
         HANDLE h = CreateFileA(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
-            pending.push_back({temporary, name, h});
+            pending.push_back({name, h});
             return file_of(h);
         }
         if (GetLastError() != ERROR_FILE_EXISTS) break;
@@ -381,20 +424,14 @@ bool commit_temporaries(std::string &refused) {
     bool all = true;
     // The first made goes in place last (see system.h).
     for (auto p = pending.rbegin(); p != pending.rend(); ++p) {
-        // Closed first, as a file cannot be renamed while it is open
-        // without sharing; then one rename replaces the name's file, or a
-        // link there, at once. A program holding that file open makes it
-        // fail like any other cause.
-        if (all && (!CloseHandle(p->handle) || !MoveFileExA(p->temporary.c_str(), p->name.c_str(),
-                                                            MOVEFILE_REPLACE_EXISTING))) {
-            note_system_error();
+        if (all && !rename_open_file(p->handle, p->name)) {
             all = false;
             refused = p->name;
-            DeleteFileA(p->temporary.c_str());
-        } else if (!all) {
-            delete_on_close(p->handle);
-            CloseHandle(p->handle);
         }
+        if (!all) delete_on_close(p->handle);
+        // The writes reported every failure already: closing a file on a
+        // disk reports nothing more.
+        CloseHandle(p->handle);
     }
     pending.clear();
     return all;

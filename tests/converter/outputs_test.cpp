@@ -416,6 +416,45 @@ TEST(ConcurrentConversions, LeaveOneWholeImage) {
     }
 }
 
+// Many short runs in one folder, each writing images of its own: every run
+// starts with a sweep of the folder while others are putting theirs in
+// place, and a sweep must never take a temporary from a run that is doing
+// so.
+TEST(ConcurrentConversions, NoRunSweepsAnothersTemporary) {
+    constexpr int runners = 8, runs_each = 20, inputs_each = 10;
+    harness::scratch_dir dir;
+    std::vector<std::vector<std::string>> arguments(runners);
+    std::map<std::string, std::string> images; // by name
+    std::vector<std::string> expected_entries;
+    for (int i = 0; i < runners; ++i)
+        for (int k = 0; k < inputs_each; ++k) {
+            std::string stem = "p" + std::to_string(i) + "-" + std::to_string(k);
+            std::string image = pattern(16, static_cast<unsigned>(3 + i * inputs_each + k));
+            dir.write(stem + ".s19", dos_file({record(1, 0, image), end_record}));
+            arguments[i].push_back(stem + ".s19");
+            images[stem + ".bin"] = image;
+            expected_entries.push_back(stem + ".bin");
+            expected_entries.push_back(stem + ".s19");
+        }
+    std::string exe = harness::program("srec-bin");
+    std::vector<std::vector<harness::run_result>> results(runners);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < runners; ++i)
+        threads.emplace_back([&, i] {
+            for (int round = 0; round < runs_each; ++round)
+                results[i].push_back(harness::run(exe, arguments[i], dir.path()));
+        });
+    for (std::thread &t : threads)
+        t.join();
+    for (const std::vector<harness::run_result> &runs : results)
+        for (const harness::run_result &r : runs)
+            EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (const auto &[name, image] : images)
+        EXPECT_EQ(dir.read(name), image) << name;
+    std::sort(expected_entries.begin(), expected_entries.end());
+    EXPECT_EQ(dir.entries(), expected_entries);
+}
+
 // Where a run is held on its output pipe, which the test does not drain,
 // when the signal comes.
 enum class phase { converting, second_input, before_the_commit };

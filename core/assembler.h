@@ -350,7 +350,8 @@ struct assembler_state {
     std::size_t predefined_symbols = 0;
 
     // What pass 2 emitted, line by line, kept only for noi= and map=
-    // (line_records.cpp; emission.cpp adds each record's bytes): keep_lines
+    // (line_records.cpp; emission.cpp adds each record's bytes, diagnostics.cpp
+    // each warning and note): keep_lines
     // is set for pass 2 alone, so that each line asks one question.
     bool keep_lines = false;
     line_records lines;
@@ -530,18 +531,7 @@ inline bool is_operator(char c) {
 void name_object_file();
 // Creates the object file's temporary.
 void open_object_file();
-// Pass 2's part of emit_byte: the listing's copy, the pending record and the
-// host's copy.
-void gather_byte(std::uint8_t value);
-// Every byte a statement produces; pass 1 only counts them.
-inline void emit_byte(std::uint16_t value) {
-    ++state.location;
-    if (state.pass_number != 1) gather_byte(static_cast<std::uint8_t>(value));
-}
-inline void emit_word(std::uint16_t value) {
-    emit_byte(high_byte(value));
-    emit_byte(low_byte(value));
-}
+// emit_byte and emit_word: emission.h.
 void flush_record();
 // Writes the S9 record: the object file is whole, still under its
 // temporary name.
@@ -590,10 +580,15 @@ inline bool is_conditional(const opcode_entry *row) {
 }
 // A pass starts with no conditional open.
 void start_conditions();
-// True when a condition skips the line just read: it is neither assembled
-// nor checked. Conditionals inside a skipped branch are only counted, so
-// that its ELSE or ENDC is found.
-bool skip_line();
+// A condition's branch not taken is being read.
+inline bool in_skipped_branch() {
+    return !state.conditions.empty() && !state.conditions.back().assembling;
+}
+// In a skipped branch, true when the condition skips the line just read,
+// whose mnemonic's row is row: it is neither assembled nor checked.
+// Conditionals inside a skipped branch are only counted, so that its ELSE or
+// ENDC is found.
+bool skip_line(const opcode_entry *row);
 void run_conditional(std::uint16_t code);
 // The innermost file ends: each conditional it left open is an error.
 void end_file_conditions();
@@ -635,9 +630,6 @@ void end_expansion();
 void abandon_expansions();
 // The file being read ends: a definition it left open is an error.
 void end_file_macros();
-// With "gnu", the notes after a diagnostic of an expanded line: for each
-// expansion above the innermost file, outermost first, its body line.
-void put_expansion_notes(void (*put)(const std::string &line));
 
 // The option words about the program's files and symbols: i=DIR,
 // d=NAME[=VALUE] and noskip. False for any other word.
@@ -670,8 +662,6 @@ void end_line_record();
 // one, so the bytes cost nothing more one by one. Never inlined, so that
 // emit_byte's path stays as short as in a run without noi= or map=.
 [[gnu::noinline]] void keep_emitted_bytes(const std::uint8_t *bytes, int count);
-// A warning or note of pass 2; line is of the innermost open file.
-void keep_diagnostic(bool warning, const char *message, std::int64_t line);
 // The files that the records name, each once, in the order first opened:
 // the number of each record's file in that list, and the names.
 struct file_list {

@@ -8,10 +8,6 @@ namespace {
 
 constexpr std::size_t max_conditions = 32;
 
-bool skipping() {
-    return !state.conditions.empty() && !state.conditions.back().assembling;
-}
-
 // The innermost conditional of the file being read, if it has one.
 condition_frame *innermost_of_file() {
     if (state.conditions.empty() || state.conditions.back().depth != scope_depth()) return nullptr;
@@ -85,9 +81,7 @@ void start_conditions() {
     state.next_branch = 0;
 }
 
-bool skip_line() {
-    if (!skipping()) return false;
-    const opcode_entry *row = quiet_mnemonic_row();
+bool skip_line(const opcode_entry *row) {
     if (!is_conditional(row)) return true;
     if (row->opcode != dir_else && row->opcode != dir_endc) {
         ++state.skipped_nesting;

@@ -17,11 +17,17 @@ out_stream gnu_stream;
 
 enum class line_kind { error, warning, note };
 
+// Where the reader stands is read from its record, not asked of it: the
+// reader reports its own errors through here.
+const std::string &name_of(const open_source &source) {
+    return state.source.records[source.record].name;
+}
+
 // The file a line diagnostic names; the program itself where no file is
 // open (a symbol defined before the first line).
 const std::string &diagnostic_file_name() {
     static std::string outside_files;
-    if (!state.source.open.empty()) return current_source_name();
+    if (!state.source.open.empty()) return name_of(state.source.open.back());
     outside_files = state.program_name;
     return outside_files;
 }
@@ -49,15 +55,27 @@ const char *gnu_word(line_kind kind) {
     return "";
 }
 
+// The notes after a diagnostic of an expanded line: for each expansion above
+// the innermost file, outermost first, its body line.
+void put_expansion_notes() {
+    for (const macro_expansion &expansion : state.expansions) {
+        if (expansion.file_depth != state.source.open.size() || expansion.next_line == 0) continue;
+        const macro_definition &macro = state.macros[expansion.macro];
+        const macro_line &line = macro.body[expansion.next_line - 1];
+        put_gnu_line(state.source.records[line.record].name + ':' + std::to_string(line.line) +
+                     ": note: in expansion of macro " + macro.name + '\n');
+    }
+}
+
 // A diagnostic in an included file is followed by the line of each include
 // that led to it, the innermost first.
 void put_gnu_line_diagnostic(line_kind kind, const char *message, std::int64_t line) {
     const std::vector<open_source> &open = state.source.open;
     put_gnu_line(diagnostic_file_name() + ':' + std::to_string(line) + ": " + gnu_word(kind) +
                  ": " + message + '\n');
-    put_expansion_notes(put_gnu_line);
+    put_expansion_notes();
     for (std::size_t i = open.empty() ? 0 : open.size() - 1; i-- > 0;)
-        put_gnu_line(record_of(open[i]).name + ':' + std::to_string(open[i].line) +
+        put_gnu_line(name_of(open[i]) + ':' + std::to_string(open[i].line) +
                      ": note: included from here\n");
 }
 
@@ -116,6 +134,17 @@ diagnostic_kind host_kind(line_kind kind) {
     return diagnostic_kind::note;
 }
 
+// A warning or note of pass 2, for the map; line is of the innermost open
+// file.
+void keep_diagnostic(bool warning, const char *message, std::int64_t line) {
+    kept_diagnostic &kept = state.lines.diagnostics.emplace_back();
+    kept.in_file = !state.source.open.empty();
+    if (kept.in_file) kept.record = static_cast<std::uint32_t>(state.source.open.back().record);
+    kept.line = line;
+    kept.warning = warning;
+    kept.message = message;
+}
+
 // line: of the innermost open file.
 void report_line(line_kind kind, const char *message, std::int64_t line) {
     if (state.lines.keep_places && state.pass_number == 2 && kind != line_kind::error)
@@ -132,7 +161,7 @@ void report_line(line_kind kind, const char *message, std::int64_t line) {
 }
 
 void report_line(line_kind kind, const char *message) {
-    report_line(kind, message, state.source.open.empty() ? 0 : current_source().line);
+    report_line(kind, message, state.source.open.empty() ? 0 : state.source.open.back().line);
 }
 
 } // namespace

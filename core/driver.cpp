@@ -92,7 +92,10 @@ void assemble_line() {
     state.addressing_form = nullptr;
     state.forced_long_form = false;
     if (state.keep_lines) start_line_record();
-    state.line_skipped = !state.defining_macro && skip_line();
+    // The row is found here, above both the line's fields and the
+    // conditionals, so that neither of them calls the other.
+    state.line_skipped =
+        !state.defining_macro && in_skipped_branch() && skip_line(quiet_mnemonic_row());
     if (state.defining_macro) {
         if (state.source.line_too_long) diag_warning("Line too long");
         take_definition_line();

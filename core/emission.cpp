@@ -5,6 +5,7 @@
 #include <string>
 
 #include "assembler.h"
+#include "emission.h"
 #include "system.h"
 
 namespace {

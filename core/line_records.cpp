@@ -41,15 +41,6 @@ void end_line_record() {
     line.first_byte = lines.line_first_byte;
 }
 
-void keep_diagnostic(bool warning, const char *message, std::int64_t line) {
-    kept_diagnostic &kept = state.lines.diagnostics.emplace_back();
-    kept.in_file = !state.source.open.empty();
-    if (kept.in_file) kept.record = static_cast<std::uint32_t>(current_source().record);
-    kept.line = line;
-    kept.warning = warning;
-    kept.message = message;
-}
-
 file_list distinct_files() {
     file_list files;
     std::map<std::string, std::uint32_t> numbers;

@@ -247,13 +247,3 @@ void end_file_macros() {
         state.macros.pop_back();
     }
 }
-
-void put_expansion_notes(void (*put)(const std::string &line)) {
-    for (const macro_expansion &expansion : state.expansions) {
-        if (expansion.file_depth != state.source.open.size() || expansion.next_line == 0) continue;
-        const macro_definition &macro = state.macros[expansion.macro];
-        const macro_line &line = macro.body[expansion.next_line - 1];
-        put(state.source.records[line.record].name + ':' + std::to_string(line.line) +
-            ": note: in expansion of macro " + macro.name + '\n');
-    }
-}

@@ -238,7 +238,7 @@ void put_name_and_value(const sorted_entry &entry, std::size_t column) {
 
 // What definitions and uses both see of a look-up: the node, or none and,
 // in pass 2, the error.
-symbol_node *found(const symbol_slot *slot) {
+symbol_node *node_of_lookup(const symbol_slot *slot) {
     if (slot != nullptr && slot->hash != 0) return &state.symbols[slot->node];
     if (state.pass_number == 2) diag_error("symbol Undefined on pass 2");
     return nullptr;
@@ -274,7 +274,7 @@ int define_symbol(const char *name, std::uint16_t value) {
                   : std::string_view();
     name_key key = long_name ? long_key_of(name, length) : key_of(name, length);
     symbol_slot &slot = long_name ? find_long_place(key, tail) : find_place(key);
-    if (symbol_node *node = found(&slot)) {
+    if (symbol_node *node = node_of_lookup(&slot)) {
         if (state.pass_number == 2) {
             if (node->value == value) return 1;
             diag_error("Phasing Error");
@@ -295,7 +295,7 @@ int define_symbol(const char *name, std::uint16_t value) {
 }
 
 symbol_node *lookup_symbol(const char *text, std::size_t length) {
-    return found(place_of(text, length));
+    return node_of_lookup(place_of(text, length));
 }
 
 symbol_node *find_symbol(const char *text, std::size_t length) {

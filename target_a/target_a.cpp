@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "assembler.h"
+#include "emission.h"
 
 namespace {
 

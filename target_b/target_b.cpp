@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "assembler.h"
+#include "emission.h"
 
 namespace {
 

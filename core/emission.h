@@ -1,0 +1,20 @@
+// Every byte a statement produces, kept inline beside the file that gathers
+// them, as a statement emits each byte through here.
+#pragma once
+
+#include <cstdint>
+
+#include "assembler.h"
+
+// Pass 2's part of emit_byte: the listing's copy, the pending record and the
+// host's copy.
+void gather_byte(std::uint8_t value);
+// Every byte a statement produces; pass 1 only counts them.
+inline void emit_byte(std::uint16_t value) {
+    ++state.location;
+    if (state.pass_number != 1) gather_byte(static_cast<std::uint8_t>(value));
+}
+inline void emit_word(std::uint16_t value) {
+    emit_byte(high_byte(value));
+    emit_byte(low_byte(value));
+}

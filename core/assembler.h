@@ -289,6 +289,9 @@ struct assembler_state {
     int listed_line_length = 0;
     bool symtab_on = false; // print the symbol table at the end
     bool xref_on = false;   // print the cross-reference at the end
+    // Pass 2 keeps each use of a symbol for the cross-reference: only what
+    // will be read is kept (definitions are kept in any case, one a symbol).
+    bool uses_kept = false;
 
     // The addressing form the target chose for the current instruction, in
     // words ("extended"), for the host; nullptr for a line without one.

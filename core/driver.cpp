@@ -76,6 +76,11 @@ void init_pass1() {
 
 void init_pass2() {
     start_pass();
+    // Only OPT turns the cross-reference on after the command line, never
+    // off, and pass 2 takes pass 1's branches, so it meets the same OPT
+    // lines: the table is printed exactly when it is on here. It and the
+    // map file are all that read the uses.
+    state.uses_kept = state.xref_on || !state.map_file_name.empty();
     state.rec_count = 0;
     state.list_count = 0;
     rewind_fwd_file();

@@ -304,7 +304,7 @@ symbol_node *find_symbol(const char *text, std::size_t length) {
 }
 
 void add_reference(symbol_node *node) {
-    add_ref(static_cast<std::uint32_t>(node - state.symbols.data()));
+    if (state.uses_kept) add_ref(static_cast<std::uint32_t>(node - state.symbols.data()));
 }
 
 std::string symbol_name(const symbol_node &node) {

@@ -311,6 +311,14 @@ std::vector<e2e_case> option_cases() {
                            list(3, 1, {0, 0}, " fdb lab") + "\f\n" + lab_symbol + " *0001 0003 \n",
                        0, 0),
          .files = {{"p.s19", s1(0, {1, 0, 0}) + s9(0)}}},
+        {.name = "OptCreLateStillShowsTheUsesBeforeIt",
+         .run = t({"lab nop", " fdb lab", " opt cre"}),
+         .out = passed("",
+                       list(1, 0, {1}, "lab nop") + list(2, 1, {0, 0}, " fdb lab") +
+                           list(3, no_address, {}, " opt cre") + "\f\n" + lab_symbol +
+                           " *0001 0002 \n",
+                       0, 0),
+         .files = {{"p.s19", s1(0, {1, 0, 0}) + s9(0)}}},
         {.name = "OptErrorsOnePerItem",
          .run = t({" opt l2", " opt", " opt l,", " opt x,nocre,s,y"}),
          .out =

@@ -41,14 +41,11 @@ void note_forward() {
     if (asked_form != operand_form::short_form) asked_form = operand_form::long_form;
 }
 
-inline std::uint16_t read_symbol() {
-    const char *start = state.operand_text + state.scan_pos;
-    std::size_t n = 0;
-    while (is_symbol_char(start[n]))
-        ++n;
-    state.scan_pos += n;
+// The use of a name, length characters from start in operand_text, found
+// as node (none when it is not defined): its value, and the use told to the
+// cross-reference, the host and the forward-reference records.
+inline std::uint16_t use_symbol(symbol_node *node, std::size_t start, std::size_t length) {
     std::uint16_t value = 0;
-    symbol_node *node = lookup_symbol(start, n);
     if (node != nullptr) {
         if (state.pass_number == 2) add_reference(node);
         value = node->value;
@@ -57,12 +54,22 @@ inline std::uint16_t read_symbol() {
         note_forward();
     }
     if (state.host != nullptr)
-        state.host->symbol_used(static_cast<std::size_t>(start - state.operand_text), n,
+        state.host->symbol_used(start, length,
                                 node != nullptr
                                     ? static_cast<std::uint32_t>(node - state.symbols.data())
                                     : memory_host::no_node);
     if (state.pass_number == 2 && take_due_fwd_ref()) note_forward();
     return value;
+}
+
+inline std::uint16_t read_symbol() {
+    std::size_t start = state.scan_pos;
+    const char *text = state.operand_text + start;
+    std::size_t n = 0;
+    while (is_symbol_char(text[n]))
+        ++n;
+    state.scan_pos += n;
+    return use_symbol(lookup_symbol(text, n), start, n);
 }
 
 // A local label: the digits from start on and the '$' at scan_pos. Pass 2
@@ -74,25 +81,13 @@ std::uint16_t read_local_label(std::size_t start) {
     std::size_t length = state.scan_pos - start;
     char key[label_size];
     symbol_node *node = find_symbol(key, local_symbol_key(text, length, key));
-    std::uint16_t value = 0;
-    if (node != nullptr) {
-        if (state.pass_number == 2) add_reference(node);
-        value = node->value;
-    } else if (state.pass_number == 1) {
-        record_fwd_ref();
-        note_forward();
-    } else if (state.gnu_form) {
-        diag_error(("symbol Undefined on pass 2: " + std::string(text, length)).c_str());
-    } else {
-        diag_error("symbol Undefined on pass 2");
+    if (node == nullptr && state.pass_number == 2) {
+        if (state.gnu_form)
+            diag_error(("symbol Undefined on pass 2: " + std::string(text, length)).c_str());
+        else
+            diag_error("symbol Undefined on pass 2");
     }
-    if (state.host != nullptr)
-        state.host->symbol_used(start, length,
-                                node != nullptr
-                                    ? static_cast<std::uint32_t>(node - state.symbols.data())
-                                    : memory_host::no_node);
-    if (state.pass_number == 2 && take_due_fwd_ref()) note_forward();
-    return value;
+    return use_symbol(node, start, length);
 }
 
 // The operator at scan_pos, stepped over; '<' and '>' stand for the shifts

@@ -7,7 +7,8 @@ usage: bench/run.py [--runs 11] [--keep] [--against REV]
 
 Cases:
   - asm-a and asm-b on generated programs of 100,000 and 1,000,000 lines,
-    with the listing on (to /dev/null) and with "- nol";
+    with the listing on (to /dev/null) and with "- nol"; with --against,
+    also of 4,000,000 lines, with the listing and with "- nol nocre";
   - asm-a on 50,000 labels defined in ascending and in random name order;
   - srec-bin, objcopy and srec_cat on 100,000 S-records, ascending and
     descending (the two tools only when installed);
@@ -143,6 +144,13 @@ def comparison_cases(work):
             write_lines(src, generator.program(lines))
             for mode, extra in (("listing", []), ("nol", ["-", "nol"])):
                 cases.append(("%s %d lines, %s" % (target, lines, mode), target, [src] + extra))
+        # Where the tables outgrow the caches; the listing with the
+        # cross-reference, and without both, where memory should not grow
+        # with the lines.
+        src = os.path.join(work, "%s_4000000.asm" % target)
+        write_lines(src, generator.program(4_000_000))
+        for mode, extra in (("listing", []), ("nol nocre", ["-", "nol", "nocre"])):
+            cases.append(("%s 4000000 lines, %s" % (target, mode), target, [src] + extra))
     for order, src in label_sources(work, 50_000).items():
         cases.append(("asm-a 50,000 labels, %s" % order, "asm-a", [src, "-", "nol"]))
     gen_records.write_files(work, 100_000)

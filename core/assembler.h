@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "large_block.h"
 #include "memory_host.h"
 #include "output.h"
 #include "source_reader.h"
@@ -343,7 +344,11 @@ struct assembler_state {
     // look-ups in every order of definition; the cross-reference lines, with
     // the free part of the last block.
     std::vector<symbol_node> symbols;
-    std::vector<symbol_slot> symbol_index;
+    // The index's places in one large block, in huge pages where the system
+    // has them: look-ups land all over a large program's index, and in small
+    // pages nearly each would miss the page tables' cache as well.
+    sys::large_block symbol_index;
+    std::size_t symbol_index_size = 0; // places, a power of two; 0 before the first
     // The characters from the 16th on of each name longer than 15, by node.
     std::unordered_map<std::uint32_t, std::string> long_name_tails;
     std::vector<ref_block> ref_blocks;

@@ -13,25 +13,30 @@ constexpr std::size_t line_room = 1024 + src_line_size;
 
 namespace {
 
-// The line number's text: the last one counted up by one, in place, when it
-// follows that one (the carry stops at a digit below 9 or grows the text by
-// a leading 1); formatted afresh otherwise.
-void update_line_number() {
+// The line number's text, in state and at out, where the last one's text
+// already stands: counted up by one in place in both when the line follows
+// that one (the carry stops at a digit below 9 or grows the text by a
+// leading 1); formatted afresh otherwise. Writing both byte by byte spares
+// the processor a wide read of bytes just written, which would wait for
+// them.
+void update_line_number(char *out) {
     char *text = state.listed_line_text;
     int &length = state.listed_line_length;
     if (state.listed_line >= 0 && state.global_line == state.listed_line + 1) {
         int i = length - 1;
         for (; i >= 0 && text[i] == '9'; --i)
-            text[i] = '0';
+            text[i] = out[i] = '0';
         if (i >= 0) {
-            ++text[i];
+            out[i] = ++text[i];
         } else {
             std::memmove(text + 1, text, static_cast<std::size_t>(length));
             text[0] = '1';
             ++length;
+            std::memcpy(out, text, sizeof state.listed_line_text);
         }
     } else {
         length = static_cast<int>(format_dec(text, state.global_line, 4) - text);
+        std::memcpy(out, text, sizeof state.listed_line_text);
     }
     state.listed_line = state.global_line;
 }
@@ -40,8 +45,8 @@ void update_line_number() {
 
 void list_line() {
     char *const start = listing.room(line_room);
-    update_line_number();
     std::memcpy(start, state.listed_line_text, sizeof state.listed_line_text);
+    update_line_number(start);
     char *p = start + state.listed_line_length;
     *p++ = state.line_skipped ? '-' : state.line_expanded ? '+' : ' ';
     if (state.list_count != 0 || state.show_address) {

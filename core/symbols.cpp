@@ -70,6 +70,10 @@ name_key long_key_of(const char *text, std::size_t length) {
     return key;
 }
 
+symbol_slot *index_places() {
+    return reinterpret_cast<symbol_slot *>(state.symbol_index.bytes());
+}
+
 bool same_name(const symbol_node &node, const name_key &key) {
     std::uint64_t stored[2];
     std::memcpy(stored, node.name, label_size);
@@ -79,9 +83,10 @@ bool same_name(const symbol_node &node, const name_key &key) {
 // The place of the name in the index: where it is, or the free place where
 // it would go.
 symbol_slot &find_place(const name_key &key) {
-    std::size_t mask = state.symbol_index.size() - 1;
+    symbol_slot *places = index_places();
+    std::size_t mask = state.symbol_index_size - 1;
     for (std::size_t i = key.hash & mask;; i = (i + 1) & mask) {
-        symbol_slot &slot = state.symbol_index[i];
+        symbol_slot &slot = places[i];
         if (slot.hash == 0 || (slot.hash == key.hash && same_name(state.symbols[slot.node], key)))
             return slot;
     }
@@ -90,9 +95,10 @@ symbol_slot &find_place(const name_key &key) {
 // find_place for a name longer than 15 characters: the rest of it, tail,
 // decides among names whose first 15 agree.
 symbol_slot &find_long_place(const name_key &key, std::string_view tail) {
-    std::size_t mask = state.symbol_index.size() - 1;
+    symbol_slot *places = index_places();
+    std::size_t mask = state.symbol_index_size - 1;
     for (std::size_t i = key.hash & mask;; i = (i + 1) & mask) {
-        symbol_slot &slot = state.symbol_index[i];
+        symbol_slot &slot = places[i];
         if (slot.hash == 0 || (slot.hash == key.hash && same_name(state.symbols[slot.node], key) &&
                                state.long_name_tails[slot.node] == tail))
             return slot;
@@ -106,7 +112,7 @@ bool is_long(std::size_t length) {
 // The place of a name that may be defined: one of 15 characters or fewer,
 // or with "long" on one of 63 or fewer; nullptr for any other.
 symbol_slot *place_of(const char *text, std::size_t length) {
-    if (state.symbol_index.empty() || length == 0) return nullptr;
+    if (state.symbol_index_size == 0 || length == 0) return nullptr;
     if (!is_long(length)) return &find_place(key_of(text, length));
     if (!state.long_names || length >= long_label_size) return nullptr;
     return &find_long_place(long_key_of(text, length),
@@ -114,16 +120,22 @@ symbol_slot *place_of(const char *text, std::size_t length) {
 }
 
 void grow_index() {
-    std::vector<symbol_slot> previous(
-        state.symbol_index.empty() ? 1024 : 2 * state.symbol_index.size(), symbol_slot{0, 0});
-    previous.swap(state.symbol_index);
-    std::size_t mask = state.symbol_index.size() - 1;
-    for (const symbol_slot &slot : previous) {
+    std::size_t size = state.symbol_index_size == 0 ? 1024 : 2 * state.symbol_index_size;
+    sys::large_block previous(size * sizeof(symbol_slot));
+    if (!previous.zeroed()) std::memset(previous.bytes(), 0, size * sizeof(symbol_slot));
+    std::swap(previous, state.symbol_index);
+    const symbol_slot *old_places = reinterpret_cast<const symbol_slot *>(previous.bytes());
+    std::size_t old_size = state.symbol_index_size;
+    state.symbol_index_size = size;
+    symbol_slot *places = index_places();
+    std::size_t mask = size - 1;
+    for (std::size_t n = 0; n < old_size; ++n) {
+        const symbol_slot &slot = old_places[n];
         if (slot.hash == 0) continue;
         std::size_t i = slot.hash & mask;
-        while (state.symbol_index[i].hash != 0)
+        while (places[i].hash != 0)
             i = (i + 1) & mask;
-        state.symbol_index[i] = slot;
+        places[i] = slot;
     }
 }
 
@@ -258,7 +270,7 @@ int define_symbol(const char *name, std::uint16_t value) {
         name = local_key;
     }
     // Growing first keeps the free place found below valid for a new node.
-    if (2 * (state.symbols.size() + 1) > state.symbol_index.size()) grow_index();
+    if (2 * (state.symbols.size() + 1) > state.symbol_index_size) grow_index();
     // Labels keep at most 15 characters unless "long" is on, and predefined
     // names and local keys no more; label_text and a local key have the 16
     // readable bytes, a copy gives them to any other name.
@@ -388,12 +400,13 @@ std::vector<std::vector<std::uint32_t>> symbol_lines() {
 }
 
 void forget_symbol_index() {
-    std::vector<symbol_slot>().swap(state.symbol_index);
+    state.symbol_index = sys::large_block();
+    state.symbol_index_size = 0;
 }
 
 void release_symbols() {
     std::vector<symbol_node>().swap(state.symbols);
-    std::vector<symbol_slot>().swap(state.symbol_index);
+    forget_symbol_index();
     std::unordered_map<std::uint32_t, std::string>().swap(state.long_name_tails);
     std::vector<ref_block>().swap(state.ref_blocks);
     state.ref_next = state.ref_end = nullptr;

@@ -12,6 +12,7 @@ class large_block {
   public:
     static constexpr std::size_t huge_size = std::size_t{1} << 21;
 
+    large_block() = default;
     // Throws std::bad_alloc when there is no room.
     explicit large_block(std::size_t size);
     ~large_block();
@@ -21,6 +22,8 @@ class large_block {
     large_block &operator=(const large_block &) = delete;
 
     unsigned char *bytes() const { return bytes_; }
+    // Fresh from the system, whose pages come filled with zeros.
+    bool zeroed() const { return mapped_ > 0; }
 
   private:
     void release();

@@ -222,8 +222,6 @@ struct assembler_state {
     char operand_text[src_line_size + label_size] = {};
     std::size_t scan_pos = 0; // next character of operand_text to read
     bool end_seen = false;    // END ends the file being read
-    // Pass 1's cut of every line of the pass, by line_serial, for pass 2.
-    std::vector<std::uint32_t> line_cuts;
     // Every line assembled in this pass, expanded ones too, counted from 1:
     // what a line's cut and its forward references are noted by, as an
     // expansion's lines all list under the line number of its call.
@@ -338,6 +336,19 @@ struct assembler_state {
     std::uint32_t fwd_next_file = 0; // the next record, 0 when none is left
     std::uint32_t fwd_next_line = 0;
 
+    // Pass 1's cut of every line, by line_serial, for pass 2 (line_cuts.cpp).
+    // They stay in cut_buffer while they fit, else go out to a private file
+    // a buffer at a time and are read back in order; a run with a host keeps
+    // them in cut_memory instead of a file.
+    sys::file_handle cut_handle = sys::no_file;
+    std::string cut_memory;
+    std::size_t cut_memory_pos = 0;   // next unread byte of cut_memory
+    std::size_t cuts_noted = 0;       // in pass 1, every one kept
+    bool cuts_spilled = false;        // some went out of cut_buffer
+    std::size_t cut_buffer_first = 0; // the line of cut_buffer[0]
+    std::size_t cut_buffer_len = 0;   // cuts of cut_buffer filled
+    std::uint32_t cut_buffer[1 << 14];
+
     // The symbols (symbols.cpp), in the order of definition, so those defined
     // together share cache lines; a power-of-two index at most half full, for
     // look-ups in every order of definition; the cross-reference lines, with
@@ -377,6 +388,15 @@ inline std::size_t scope_depth() {
 // Cuts src_line into its fields and finds the mnemonic's row; 0 for a line
 // without a statement. Pass 2 takes what pass 1 found on the same line.
 int split_line();
+
+// Pass 1's cuts of the lines, by line_serial, for pass 2 (line_cuts.cpp).
+// Cuts are noted in the order of their lines, the first for line 1.
+void keep_line_cut(std::uint32_t cut);
+// Pass 2 begins: the cuts are read from the first on.
+void rewind_line_cuts();
+// The cut of the line counted from 0, when pass 1 noted one and it is asked
+// for at or after the last line asked; false otherwise.
+bool find_line_cut(std::size_t line, std::uint32_t &cut);
 // Pass 2 is over: its lines' cuts are not needed any more.
 void forget_line_cuts();
 void process_statement();

@@ -95,10 +95,15 @@ struct symbol_ref {
     std::uint32_t line;
 };
 
-// The cross-reference lines in blocks of a fixed size: appending never moves
-// what is kept, and memory grows by one block at a time.
-constexpr std::size_t ref_block_size = 1 << 14;
-using ref_block = std::unique_ptr<symbol_ref[]>;
+// The cross-reference lines in blocks of a fixed size, each line as the
+// change of its line number and of its node from the line kept before it
+// (symbols.cpp): appending never moves what is kept, memory grows by one
+// block at a time, and most lines take 2 bytes.
+constexpr std::size_t ref_block_size = 1 << 16;
+struct ref_block {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t used = 0; // of a block before the last; the last ends at ref_next
+};
 
 // A conditional directive's frame, open until its ENDC.
 struct condition_frame {
@@ -358,8 +363,9 @@ struct assembler_state {
     // The characters from the 16th on of each name longer than 15, by node.
     std::unordered_map<std::uint32_t, std::string> long_name_tails;
     std::vector<ref_block> ref_blocks;
-    symbol_ref *ref_next = nullptr;
-    symbol_ref *ref_end = nullptr;
+    std::uint8_t *ref_next = nullptr;
+    std::uint8_t *ref_end = nullptr;
+    symbol_ref last_ref = {0, 0}; // what the next line's changes are from
     // The symbols numbered below this one are the target's predefined names.
     std::size_t predefined_symbols = 0;
 

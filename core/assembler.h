@@ -96,10 +96,15 @@ struct symbol_ref {
     std::uint32_t line;
 };
 
-// The cross-reference lines in blocks of a fixed size: appending never moves
-// what is kept, and memory grows by one block at a time.
-constexpr std::size_t ref_block_size = 1 << 14;
-using ref_block = std::unique_ptr<symbol_ref[]>;
+// The cross-reference lines in blocks of a fixed size, each line as the
+// change of its line number and of its node from the line kept before it
+// (symbols.cpp): appending never moves what is kept, memory grows by one
+// block at a time, and most lines take 2 bytes.
+constexpr std::size_t ref_block_size = 1 << 16;
+struct ref_block {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t used = 0; // of a block before the last; the last ends at ref_next
+};
 
 // A conditional directive's frame, open until its ENDC.
 struct condition_frame {
@@ -223,8 +228,6 @@ struct assembler_state {
     char operand_text[src_line_size + label_size] = {};
     std::size_t scan_pos = 0; // next character of operand_text to read
     bool end_seen = false;    // END ends the file being read
-    // Pass 1's cut of every line of the pass, by line_serial, for pass 2.
-    std::vector<std::uint32_t> line_cuts;
     // Every line assembled in this pass, expanded ones too, counted from 1:
     // what a line's cut and its forward references are noted by, as an
     // expansion's lines all list under the line number of its call.
@@ -339,6 +342,19 @@ struct assembler_state {
     std::uint32_t fwd_next_file = 0; // the next record, 0 when none is left
     std::uint32_t fwd_next_line = 0;
 
+    // Pass 1's cut of every line, by line_serial, for pass 2 (line_cuts.cpp).
+    // They stay in cut_buffer while they fit, else go out to a private file
+    // a buffer at a time and are read back in order; a run with a host keeps
+    // them in cut_memory instead of a file.
+    sys::file_handle cut_handle = sys::no_file;
+    std::string cut_memory;
+    std::size_t cut_memory_pos = 0;   // next unread byte of cut_memory
+    std::size_t cuts_noted = 0;       // in pass 1, every one kept
+    bool cuts_spilled = false;        // some went out of cut_buffer
+    std::size_t cut_buffer_first = 0; // the line of cut_buffer[0]
+    std::size_t cut_buffer_len = 0;   // cuts of cut_buffer filled
+    std::uint32_t cut_buffer[1 << 14];
+
     // The symbols (symbols.cpp), in the order of definition, so those defined
     // together share cache lines; a power-of-two index at most half full, for
     // look-ups in every order of definition; the cross-reference lines, with
@@ -352,8 +368,9 @@ struct assembler_state {
     // The characters from the 16th on of each name longer than 15, by node.
     std::unordered_map<std::uint32_t, std::string> long_name_tails;
     std::vector<ref_block> ref_blocks;
-    symbol_ref *ref_next = nullptr;
-    symbol_ref *ref_end = nullptr;
+    std::uint8_t *ref_next = nullptr;
+    std::uint8_t *ref_end = nullptr;
+    symbol_ref last_ref = {0, 0}; // what the next line's changes are from
     // The symbols numbered below this one are the target's predefined names.
     std::size_t predefined_symbols = 0;
 
@@ -382,6 +399,15 @@ inline std::size_t scope_depth() {
 // Cuts src_line into its fields and finds the mnemonic's row; 0 for a line
 // without a statement. Pass 2 takes what pass 1 found on the same line.
 int split_line();
+
+// Pass 1's cuts of the lines, by line_serial, for pass 2 (line_cuts.cpp).
+// Cuts are noted in the order of their lines, the first for line 1.
+void keep_line_cut(std::uint32_t cut);
+// Pass 2 begins: the cuts are read from the first on.
+void rewind_line_cuts();
+// The cut of the line counted from 0, when pass 1 noted one and it is asked
+// for at or after the last line asked; false otherwise.
+bool find_line_cut(std::size_t line, std::uint32_t &cut);
 // Pass 2 is over: its lines' cuts are not needed any more.
 void forget_line_cuts();
 void process_statement();

@@ -84,6 +84,7 @@ void init_pass2() {
     state.rec_count = 0;
     state.list_count = 0;
     rewind_fwd_file();
+    rewind_line_cuts();
     state.keep_lines = state.lines.wanted;
 }
 
@@ -198,6 +199,7 @@ void reset_state(memory_host *host) {
     release_symbols();
     state.object.discard();
     if (state.fwd_handle != sys::no_file) sys::close_file(state.fwd_handle);
+    forget_line_cuts();
     close_all_sources();
     state.~assembler_state();
     // Default-initialised, not value-initialised: each member starts as its
@@ -391,5 +393,6 @@ int assemble_main(int argc, char **argv, const char *program_name, memory_host *
     close_all_sources();
     if (state.fwd_handle != sys::no_file) sys::close_file(state.fwd_handle);
     state.fwd_handle = sys::no_file;
+    forget_line_cuts();
     return status;
 }

@@ -101,15 +101,16 @@ void copy_operand(std::size_t from) {
 // Notes the cut of the line just read, when it is the next one to note.
 inline void note_cut(std::uint32_t cut) {
     if (state.pass_number == 1 &&
-        state.line_cuts.size() == static_cast<std::size_t>(state.line_serial - 1))
-        state.line_cuts.push_back(cut);
+        state.cuts_noted == static_cast<std::size_t>(state.line_serial - 1))
+        keep_line_cut(cut);
 }
 
 // Pass 2 takes the fields from pass 1's cut; false when there is none to take.
 bool take_cut(int &result) {
-    std::size_t line = static_cast<std::size_t>(state.line_serial - 1);
-    if (state.pass_number != 2 || line >= state.line_cuts.size()) return false;
-    std::uint32_t cut = state.line_cuts[line];
+    std::uint32_t cut;
+    if (state.pass_number != 2 ||
+        !find_line_cut(static_cast<std::size_t>(state.line_serial - 1), cut))
+        return false;
     std::size_t operand = cut & cut_operand_mask, label = cut >> cut_label_shift & 0xF;
     if ((cut & cut_usable) == 0 || operand > state.src_length) return false;
     if ((cut & cut_statement) == 0) {
@@ -208,10 +209,6 @@ const opcode_entry *quiet_mnemonic_row() {
 
 void note_skipped_line() {
     note_cut(0);
-}
-
-void forget_line_cuts() {
-    std::vector<std::uint32_t>().swap(state.line_cuts);
 }
 
 void process_statement() {

@@ -139,72 +139,122 @@ void grow_index() {
     }
 }
 
+// A signed change as an unsigned number that is small when the change is
+// small either way: 0, -1, 1, -2, 2, ... become 0, 1, 2, 3, 4, ...
+std::uint64_t zigzag(std::int64_t change) {
+    return change >= 0 ? static_cast<std::uint64_t>(change) << 1
+                       : (static_cast<std::uint64_t>(-(change + 1)) << 1) | 1;
+}
+std::int64_t unzigzag(std::uint64_t v) {
+    return (v & 1) == 0 ? static_cast<std::int64_t>(v >> 1)
+                        : -static_cast<std::int64_t>(v >> 1) - 1;
+}
+
+// The change from one 32-bit number to another, at most 33 bits zigzagged.
+std::uint64_t change_between(std::uint32_t from, std::uint32_t to) {
+    return zigzag(static_cast<std::int64_t>(to) - static_cast<std::int64_t>(from));
+}
+
+// Seven bits a byte, the low ones first; the top bit says another follows.
+// A change of at most 33 bits takes at most 5 bytes.
+constexpr std::size_t max_varint_size = 5;
+std::uint8_t *put_varint(std::uint8_t *p, std::uint64_t v) {
+    for (; v >= 0x80; v >>= 7)
+        *p++ = static_cast<std::uint8_t>(v | 0x80);
+    *p++ = static_cast<std::uint8_t>(v);
+    return p;
+}
+const std::uint8_t *get_varint(const std::uint8_t *p, std::uint64_t &v) {
+    v = 0;
+    for (int shift = 0;; shift += 7) {
+        std::uint8_t byte = *p++;
+        v |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+        if (byte < 0x80) return p;
+    }
+}
+std::size_t varint_size(std::uint64_t v) {
+    std::size_t n = 1;
+    for (; v >= 0x80; v >>= 7)
+        ++n;
+    return n;
+}
+
 void add_ref(std::uint32_t node) {
-    if (state.ref_next == state.ref_end) {
-        state.ref_blocks.emplace_back(new symbol_ref[ref_block_size]);
-        state.ref_next = state.ref_blocks.back().get();
+    if (static_cast<std::size_t>(state.ref_end - state.ref_next) < 2 * max_varint_size) {
+        if (!state.ref_blocks.empty())
+            state.ref_blocks.back().used =
+                static_cast<std::size_t>(state.ref_next - state.ref_blocks.back().bytes.get());
+        state.ref_blocks.push_back(
+            {std::unique_ptr<std::uint8_t[]>(new std::uint8_t[ref_block_size]), 0});
+        state.ref_next = state.ref_blocks.back().bytes.get();
         state.ref_end = state.ref_next + ref_block_size;
     }
-    *state.ref_next++ = {node, static_cast<std::uint32_t>(state.global_line)};
+    const symbol_ref ref = {node, static_cast<std::uint32_t>(state.global_line)};
+    state.ref_next = put_varint(state.ref_next, change_between(state.last_ref.line, ref.line));
+    state.ref_next = put_varint(state.ref_next, change_between(state.last_ref.node, ref.node));
+    state.last_ref = ref;
 }
 
 // Calls f with every cross-reference line, in the order they were added.
 template <typename F> void for_each_ref(F f) {
+    symbol_ref ref = {0, 0};
     for (const ref_block &block : state.ref_blocks) {
-        const symbol_ref *end = block.get() == state.ref_blocks.back().get()
-                                    ? state.ref_next
-                                    : block.get() + ref_block_size;
-        for (const symbol_ref *ref = block.get(); ref != end; ++ref)
-            f(*ref);
+        const std::uint8_t *p = block.bytes.get();
+        const std::uint8_t *end =
+            &block == &state.ref_blocks.back() ? state.ref_next : p + block.used;
+        while (p != end) {
+            std::uint64_t line_change, node_change;
+            p = get_varint(p, line_change);
+            p = get_varint(p, node_change);
+            ref.line = static_cast<std::uint32_t>(ref.line + unzigzag(line_change));
+            ref.node = static_cast<std::uint32_t>(ref.node + unzigzag(node_change));
+            f(ref);
+        }
     }
 }
 
-// A symbol in the sorted order: its name, for the sort, and its number.
+// A symbol in the sorted order: the first bytes of its name, for the sort,
+// and its number. Most names fit in them; the rest order the few that
+// agree there, so the sort's two arrays take 12 bytes a symbol.
+constexpr std::size_t sort_prefix_size = 8;
 struct sorted_entry {
-    char name[label_size];
+    char prefix[sort_prefix_size];
     std::uint32_t node;
 };
 
-// Names longer than 15 characters that agree in their first 15 are put in
-// the order of their whole names.
-void order_long_names(sorted_entry *order, std::size_t n) {
-    auto whole_name = [](const sorted_entry &entry) {
-        return symbol_name(state.symbols[entry.node]);
-    };
-    for (std::size_t i = 0; i < n;) {
-        std::size_t j = i + 1;
-        while (j < n && std::memcmp(order[j].name, order[i].name, label_size) == 0)
-            ++j;
-        if (j - i > 1 && order[i].name[label_size - 1] != 0)
-            std::sort(order + i, order + j, [&](const sorted_entry &a, const sorted_entry &b) {
-                return whole_name(a) < whole_name(b);
-            });
-        i = j;
-    }
+// The byte-wise order of whole names, for entries whose prefixes agree.
+bool name_before(const sorted_entry &a, const sorted_entry &b) {
+    const symbol_node &x = state.symbols[a.node], &y = state.symbols[b.node];
+    int order = std::memcmp(x.name, y.name, label_size);
+    // Names longer than 15 characters that agree in their first 15 are put
+    // in the order of their whole names.
+    if (order != 0 || x.name[label_size - 1] == 0) return order < 0;
+    return symbol_name(x) < symbol_name(y);
 }
 
 // The symbols in the byte-wise order of their names (as many entries as
 // symbols): zero padding makes that the order of the padded names, which a
-// radix sort gives one byte place at a time, from the last to the first;
-// places where every name has the same byte (the padding of short names)
-// cost no pass. The arrays are left uninitialised: every entry is written.
+// radix sort gives for their prefixes one byte place at a time, from the
+// last to the first; places where every name has the same byte (the padding
+// of short names) cost no pass. The arrays are left uninitialised: every
+// entry is written.
 std::unique_ptr<sorted_entry[]> sorted_symbols() {
     std::size_t n = state.symbols.size();
     std::unique_ptr<sorted_entry[]> order(new sorted_entry[n]);
-    std::vector<std::uint32_t> counts(label_size * 256);
+    std::vector<std::uint32_t> counts(sort_prefix_size * 256);
     for (std::size_t i = 0; i < n; ++i) {
         const symbol_node &node = state.symbols[i];
         sorted_entry &entry = order[i];
-        std::memcpy(entry.name, node.name, sizeof entry.name);
+        std::memcpy(entry.prefix, node.name, sizeof entry.prefix);
         entry.node = static_cast<std::uint32_t>(i);
-        for (std::size_t place = 0; place < label_size; ++place)
+        for (std::size_t place = 0; place < sort_prefix_size; ++place)
             ++counts[place * 256 + static_cast<unsigned char>(node.name[place])];
     }
     if (n < 2) return order;
     std::unique_ptr<sorted_entry[]> spare(new sorted_entry[n]);
-    for (std::size_t place = label_size; place-- > 0;) {
+    for (std::size_t place = sort_prefix_size; place-- > 0;) {
         std::uint32_t *count = &counts[place * 256];
-        if (count[static_cast<unsigned char>(order[0].name[place])] == n) continue;
+        if (count[static_cast<unsigned char>(order[0].prefix[place])] == n) continue;
         std::uint32_t start = 0;
         for (int byte = 0; byte < 256; ++byte) {
             std::uint32_t here = count[byte];
@@ -213,18 +263,25 @@ std::unique_ptr<sorted_entry[]> sorted_symbols() {
         }
         for (std::size_t i = 0; i < n; ++i) {
             const sorted_entry &entry = order[i];
-            spare[count[static_cast<unsigned char>(entry.name[place])]++] = entry;
+            spare[count[static_cast<unsigned char>(entry.prefix[place])]++] = entry;
         }
         order.swap(spare);
     }
-    if (!state.long_name_tails.empty()) order_long_names(order.get(), n);
+    spare.reset();
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        while (j < n && std::memcmp(order[j].prefix, order[i].prefix, sort_prefix_size) == 0)
+            ++j;
+        if (j - i > 1) std::sort(order.get() + i, order.get() + j, name_before);
+        i = j;
+    }
     return order;
 }
 
 // Local labels are kept under keys that begin with a digit, which no other
 // name does; the printed tables leave them out.
 bool is_printed(const sorted_entry &entry) {
-    return is_symbol_start(entry.name[0]);
+    return is_symbol_start(entry.prefix[0]);
 }
 
 // The name column: 16 wide, or as wide as the longest printed name and one
@@ -336,49 +393,60 @@ void print_symbols() {
     }
 }
 
-// The lines are grouped by symbol with a counting sort: first[node] becomes
+// The lines are grouped by symbol with a counting sort: end[node] becomes
 // the place of the symbol's first line in the order of printing, and the
-// lines go there in the order they were added.
+// lines go there in the order they were added, each as the change from its
+// symbol's line before, and end[node] moves on to the end of its lines.
 void print_xref() {
     std::unique_ptr<sorted_entry[]> order = sorted_symbols();
     std::size_t n = state.symbols.size();
-    std::vector<std::uint32_t> first(n);
-    std::size_t total = 0;
+    std::vector<std::size_t> end(n);
+    std::vector<std::uint32_t> last(n);
     for_each_ref([&](const symbol_ref &ref) {
-        ++first[ref.node];
-        ++total;
+        end[ref.node] += varint_size(change_between(last[ref.node], ref.line));
+        last[ref.node] = ref.line;
     });
-    std::uint32_t start = 0;
+    std::size_t start = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        std::uint32_t &place = first[order[i].node];
-        std::uint32_t count = place;
+        std::size_t &place = end[order[i].node];
+        std::size_t size = place;
         place = start;
-        start += count;
+        start += size;
     }
-    std::unique_ptr<std::uint32_t[]> lines(new std::uint32_t[total]); // every one is written
-    for_each_ref([&](const symbol_ref &ref) { lines[first[ref.node]++] = ref.line; });
+    std::unique_ptr<std::uint8_t[]> lines(new std::uint8_t[start]); // every byte is written
+    std::fill(last.begin(), last.end(), 0);
+    for_each_ref([&](const symbol_ref &ref) {
+        std::uint8_t *at = lines.get() + end[ref.node];
+        end[ref.node] +=
+            static_cast<std::size_t>(put_varint(at, change_between(last[ref.node], ref.line)) - at);
+        last[ref.node] = ref.line;
+    });
     std::size_t column = name_column(order.get(), n);
     // Continuation lines begin under the first line's numbers.
     std::string continuation = '\n' + std::string(column + 7, ' ');
-    std::size_t next = 0;
+    const std::uint8_t *next = lines.get();
     for (std::size_t i = 0; i < n; ++i) {
         const sorted_entry &entry = order[i];
+        const std::uint8_t *symbol_end = lines.get() + end[entry.node];
         if (!is_printed(entry)) {
-            next = first[entry.node];
+            next = symbol_end;
             continue;
         }
         put_name_and_value(entry, column);
         listing.put(" *");
         // Ten numbers on the first line, eleven on every continuation line.
         int counter = 1;
-        for (std::size_t end = first[entry.node]; next != end; ++next) {
+        for (std::uint32_t line = 0; next != symbol_end;) {
+            std::uint64_t change;
+            next = get_varint(next, change);
+            line = static_cast<std::uint32_t>(line + unzigzag(change));
             if (counter <= 10) {
                 ++counter;
             } else {
                 listing.put(continuation.data(), continuation.size());
                 counter = 1;
             }
-            listing.put_dec(lines[next], 4);
+            listing.put_dec(line, 4);
             listing.put(' ');
         }
         listing.put('\n');
@@ -410,4 +478,5 @@ void release_symbols() {
     std::unordered_map<std::uint32_t, std::string>().swap(state.long_name_tails);
     std::vector<ref_block>().swap(state.ref_blocks);
     state.ref_next = state.ref_end = nullptr;
+    state.last_ref = {0, 0};
 }

@@ -112,4 +112,37 @@ TEST(LineDiagnostics, EachPassGivesItsOwnAsBefore) {
         e2e::check(c);
 }
 
+// Pass 1 keeps the cuts of a long program outside memory, a buffer of 16384
+// at a time, and pass 2 reads them back: every line past each buffer's end
+// must still take its own cut, not a neighbour's. Five forms in turn, each
+// with its fields elsewhere, so a cut taken one line off gives other bytes.
+TEST(LineCuts, EveryLineOfALongProgramTakesItsOwnCut) {
+    const int lines = 40000;
+    std::string source;
+    srecord::bytes code;
+    for (int i = 0; i < lines; ++i) {
+        const int value = i & 0xFF;
+        switch (i % 5) {
+        case 0:
+            source += "L" + std::to_string(i) + " inca\n";
+            code.push_back(0x4C);
+            break;
+        case 1:
+            source += " ldaa #" + std::to_string(value) + "\n";
+            code.insert(code.end(), {0x86, static_cast<std::uint8_t>(value)});
+            break;
+        case 2: source += "* a comment\n"; break;
+        case 3:
+            source += "        ldab      #" + std::to_string(value) + "  ; and a comment\n";
+            code.insert(code.end(), {0xC6, static_cast<std::uint8_t>(value)});
+            break;
+        default: source += " nop\n"; code.push_back(0x01);
+        }
+    }
+    e2e::outcome r = e2e::run("asm-a", source, {"nol", "nocre"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.diagnostics, std::vector<std::string>{});
+    EXPECT_EQ(r.file("p.s19"), run_of(0, code) + s9());
+}
+
 } // namespace

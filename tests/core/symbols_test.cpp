@@ -1,6 +1,7 @@
 // Symbols seen from outside: the printed table and cross-reference, the
 // definition errors, and forward references forcing the same sizes in both
 // passes.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -325,6 +326,55 @@ TEST(ForwardReferences, DivisionByZero) {
     };
     for (const e2e_case &c : cases)
         e2e::check(c);
+}
+
+// The cross-reference keeps each line as the change from the one before:
+// here uses alternate between two symbols 2999 definitions apart (a change
+// back and forth of two bytes each), a gap of 20000 lines follows, and the
+// lines kept pass the first block of 65536 bytes. Every number must come
+// back as it was, worked out here from the program.
+TEST(CrossReference, LinesFarApartAndPastABlockComeBackExact) {
+    struct symbol {
+        std::string name;
+        int value;
+        std::vector<int> lines;
+    };
+    std::vector<symbol> symbols;
+    std::string source;
+    int line = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string name = i == 0 ? "first" : i == 2999 ? "last" : "f" + std::to_string(i);
+        source += name + " equ " + std::to_string(i) + "\n";
+        symbols.push_back({name, i, {++line}});
+    }
+    auto use_both = [&](int a, int b) {
+        source += " fdb " + symbols[a].name + "," + symbols[b].name + "\n";
+        symbols[a].lines.push_back(++line);
+        symbols[b].lines.push_back(line);
+    };
+    for (int i = 0; i < 12000; ++i)
+        use_both(0, 2999);
+    for (int i = 0; i < 20000; ++i)
+        source += "*\n";
+    line += 20000;
+    use_both(2999, 0);
+
+    std::sort(symbols.begin(), symbols.end(),
+              [](const symbol &a, const symbol &b) { return a.name < b.name; });
+    std::string xref;
+    for (const symbol &sym : symbols) {
+        xref += symbol_row(sym.name, sym.value) + " *";
+        for (std::size_t i = 0; i < sym.lines.size(); ++i) {
+            if (i >= 10 && (i - 10) % 11 == 0) xref += "\n" + std::string(23, ' ');
+            char number[16];
+            std::snprintf(number, sizeof number, "%04d ", sym.lines[i]);
+            xref += number;
+        }
+        xref += "\n";
+    }
+    e2e::outcome r = e2e::run("asm-a", source, {"nol"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, assembling("p.asm") + "\f\n" + xref + counts(0, 0));
 }
 
 } // namespace

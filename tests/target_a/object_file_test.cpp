@@ -247,4 +247,19 @@ TEST(WriteFailure, InTheMiddleOfPassTwoStopsThere) {
     EXPECT_EQ(r.out, expect::assembling("p.asm") + listing + "Error writing object file\n");
 }
 
+// Pass 1 keeps the cuts of the lines of a long program (4 bytes a line) in a
+// private file beside the object: 20000 lines overflow the first 16384 kept
+// in memory, and the write past the limit stops the run before pass 2.
+TEST(WriteFailure, OfTheLineCutsStopsPassOne) {
+    SKIP_WITHOUT(host::need::file_size_limit);
+    std::string source;
+    for (int i = 0; i < 20000; ++i)
+        source += " nop\n";
+    limited_run r = run_limited(source, {}, 32768);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "Unable to write to line cut file\n");
+    EXPECT_EQ(r.err, "fatal:  perror: File too large\n");
+    EXPECT_EQ(r.left, std::vector<std::string>{"p.asm"});
+}
+
 } // namespace

@@ -76,6 +76,9 @@ constexpr std::size_t mnemonic_size = 10;
 // A longer name keeps its first 15 characters here and a 1 in the last
 // byte, which no shorter name has there; the rest of it is kept aside
 // (symbols.cpp).
+// No symbol's number.
+constexpr std::size_t no_symbol_number = static_cast<std::size_t>(-1);
+
 struct symbol_node {
     char name[label_size];
     std::uint16_t value;
@@ -365,6 +368,11 @@ struct assembler_state {
     // pages nearly each would miss the page tables' cache as well.
     sys::large_block symbol_index;
     std::size_t symbol_index_size = 0; // places, a power of two; 0 before the first
+    // The first symbol that a line defined in pass 1 (no_symbol_number before
+    // one), and pass 2's definitions by lines so far: pass 2 defines the
+    // same symbols in the same order, so each one's node is the next.
+    std::size_t first_line_node = no_symbol_number;
+    std::size_t definitions_taken = 0;
     // The characters from the 16th on of each name longer than 15, by node.
     std::unordered_map<std::uint32_t, std::string> long_name_tails;
     std::vector<ref_block> ref_blocks;

@@ -313,6 +313,35 @@ symbol_node *node_of_lookup(const symbol_slot *slot) {
     return nullptr;
 }
 
+// The node that the definition by a line of the name, length characters
+// at text with 16 bytes readable, made in pass 1, when pass 2 makes its
+// definitions in the same order; none when that node bears another name, or
+// the name has more than 15 characters, and the name is searched for.
+symbol_node *defined_in_turn(const char *text, std::size_t length) {
+    std::size_t number = state.first_line_node + state.definitions_taken++;
+    if (number >= state.symbols.size() || is_long(length)) return nullptr;
+    symbol_node &node = state.symbols[number];
+    std::uint64_t bytes[2], word[2];
+    std::memcpy(bytes, text, label_size);
+    keep_first(word, bytes, length);
+    std::uint64_t stored[2];
+    std::memcpy(stored, node.name, label_size);
+    return stored[0] == word[0] && stored[1] == word[1] ? &node : nullptr;
+}
+
+// A definition in pass 2 finds its symbol, which must keep pass 1's value.
+int same_in_pass_2(const symbol_node &node, std::uint16_t value) {
+    if (node.value == value) return 1;
+    diag_error("Phasing Error");
+    return 0;
+}
+
+// Definitions before the first line (predefined names, d= words) are made
+// in pass 1 alone.
+bool by_a_line() {
+    return state.line_serial != 0;
+}
+
 } // namespace
 
 int define_symbol(const char *name, std::uint16_t value) {
@@ -326,8 +355,6 @@ int define_symbol(const char *name, std::uint16_t value) {
         length = local_symbol_key(name, length, local_key);
         name = local_key;
     }
-    // Growing first keeps the free place found below valid for a new node.
-    if (2 * (state.symbols.size() + 1) > state.symbol_index_size) grow_index();
     // Labels keep at most 15 characters unless "long" is on, and predefined
     // names and local keys no more; label_text and a local key have the 16
     // readable bytes, a copy gives them to any other name.
@@ -336,6 +363,10 @@ int define_symbol(const char *name, std::uint16_t value) {
         std::memcpy(padded, name, length);
         name = padded;
     }
+    if (state.pass_number == 2 && by_a_line())
+        if (symbol_node *node = defined_in_turn(name, length)) return same_in_pass_2(*node, value);
+    // Growing first keeps the free place found below valid for a new node.
+    if (2 * (state.symbols.size() + 1) > state.symbol_index_size) grow_index();
     // Names longer than 15 reach here only from labels, with "long" on.
     const bool long_name = is_long(length);
     const std::string_view tail =
@@ -344,16 +375,13 @@ int define_symbol(const char *name, std::uint16_t value) {
     name_key key = long_name ? long_key_of(name, length) : key_of(name, length);
     symbol_slot &slot = long_name ? find_long_place(key, tail) : find_place(key);
     if (symbol_node *node = node_of_lookup(&slot)) {
-        if (state.pass_number == 2) {
-            if (node->value == value) return 1;
-            diag_error("Phasing Error");
-            return 0;
-        }
+        if (state.pass_number == 2) return same_in_pass_2(*node, value);
         diag_error("Symbol Redefined");
         return 0;
     }
     std::uint32_t number = static_cast<std::uint32_t>(state.symbols.size());
     slot = {key.hash, number};
+    if (by_a_line() && state.first_line_node == no_symbol_number) state.first_line_node = number;
     symbol_node &node = state.symbols.emplace_back();
     std::memcpy(node.name, key.word, sizeof node.name);
     node.value = value;

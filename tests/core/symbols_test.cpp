@@ -146,6 +146,14 @@ TEST(SymbolTable, DefinitionErrors) {
          .run = {.sources = {{"p.asm", "x equ y\ny equ 5\n fdb x\n"}}, .options = quiet},
          .out = assembling("p.asm") + error("p.asm", 1, "Phasing Error") + counts(1, 0),
          .status = 1},
+        // Pass 1 reserves nothing for the forward "later", so in pass 2 the
+        // label and the local label behind it stand 2 bytes further on.
+        {.name = "labels that move in pass 2 are phasing errors, local labels too",
+         .run = {.sources = {{"p.asm", " rmb later\nlab nop\n1$ nop\n bra 1$\nlater equ 2\n"}},
+                 .options = quiet},
+         .out = assembling("p.asm") + error("p.asm", 2, "Phasing Error") +
+                error("p.asm", 3, "Phasing Error") + counts(2, 0),
+         .status = 2},
         {.name = "a name never defined: undefined on pass 2, value 0, not in the tables",
          .run = {.sources = {{"p.asm", " fdb nosuch+1\n"}}, .options = {"nol", "s"}},
          .out = assembling("p.asm") + error("p.asm", 1, "symbol Undefined on pass 2") + form_feed +

@@ -368,6 +368,10 @@ struct assembler_state {
     // pages nearly each would miss the page tables' cache as well.
     sys::large_block symbol_index;
     std::size_t symbol_index_size = 0; // places, a power of two; 0 before the first
+    // The index's block once pass 2 no longer needs it, of spent_index_bytes:
+    // its pages are in place, so the tables' sort takes it when it is enough.
+    sys::large_block spent_index;
+    std::size_t spent_index_bytes = 0;
     // The first symbol that a line defined in pass 1 (no_symbol_number before
     // one), and pass 2's definitions by lines so far: pass 2 defines the
     // same symbols in the same order, so each one's node is the next.

@@ -75,6 +75,13 @@ char *format_dec(char *p, std::int64_t value, int min_digits, int width) {
     return p;
 }
 
+char *format_line_number(char *p, std::uint32_t value) {
+    if (value >= 10000) return format_dec(p, value, 4);
+    std::memcpy(p, digit_pairs.decimal + 2 * (value / 100), 2);
+    std::memcpy(p + 2, digit_pairs.decimal + 2 * (value % 100), 2);
+    return p + 4;
+}
+
 void out_stream::attach(sys::file_handle file) {
     file_ = file;
     memory_ = nullptr;

@@ -238,9 +238,30 @@ bool name_before(const sorted_entry &a, const sorted_entry &b) {
 // last to the first; places where every name has the same byte (the padding
 // of short names) cost no pass. The arrays are left uninitialised: every
 // entry is written.
-std::unique_ptr<sorted_entry[]> sorted_symbols() {
+// The entries of sorted_symbols, in the memory that holds them.
+struct sorted_order {
+    sys::large_block memory;
+    sorted_entry *entries = nullptr;
+    // The other half of memory, which the sort used and no longer needs:
+    // room for n entries.
+    unsigned char *spare = nullptr;
+    const sorted_entry &operator[](std::size_t i) const { return entries[i]; }
+};
+
+// Memory for the sort's two arrays of n entries: the index's block once pass
+// 2 is over, as its pages are in place already, when it has room for them.
+sys::large_block sort_memory(std::size_t n) {
+    const std::size_t bytes = 2 * n * sizeof(sorted_entry);
+    if (state.spent_index_bytes < bytes) return sys::large_block(bytes);
+    state.spent_index_bytes = 0;
+    return std::move(state.spent_index);
+}
+
+sorted_order sorted_symbols() {
     std::size_t n = state.symbols.size();
-    std::unique_ptr<sorted_entry[]> order(new sorted_entry[n]);
+    sorted_order sorted{sort_memory(n)};
+    sorted_entry *order = reinterpret_cast<sorted_entry *>(sorted.memory.bytes());
+    sorted_entry *spare = order + n;
     std::vector<std::uint32_t> counts(sort_prefix_size * 256);
     for (std::size_t i = 0; i < n; ++i) {
         const symbol_node &node = state.symbols[i];
@@ -250,9 +271,7 @@ std::unique_ptr<sorted_entry[]> sorted_symbols() {
         for (std::size_t place = 0; place < sort_prefix_size; ++place)
             ++counts[place * 256 + static_cast<unsigned char>(node.name[place])];
     }
-    if (n < 2) return order;
-    std::unique_ptr<sorted_entry[]> spare(new sorted_entry[n]);
-    for (std::size_t place = sort_prefix_size; place-- > 0;) {
+    for (std::size_t place = sort_prefix_size; n > 1 && place-- > 0;) {
         std::uint32_t *count = &counts[place * 256];
         if (count[static_cast<unsigned char>(order[0].prefix[place])] == n) continue;
         std::uint32_t start = 0;
@@ -265,17 +284,18 @@ std::unique_ptr<sorted_entry[]> sorted_symbols() {
             const sorted_entry &entry = order[i];
             spare[count[static_cast<unsigned char>(entry.prefix[place])]++] = entry;
         }
-        order.swap(spare);
+        std::swap(order, spare);
     }
-    spare.reset();
     for (std::size_t i = 0; i < n;) {
         std::size_t j = i + 1;
         while (j < n && std::memcmp(order[j].prefix, order[i].prefix, sort_prefix_size) == 0)
             ++j;
-        if (j - i > 1) std::sort(order.get() + i, order.get() + j, name_before);
+        if (j - i > 1) std::sort(order + i, order + j, name_before);
         i = j;
     }
-    return order;
+    sorted.entries = order;
+    sorted.spare = reinterpret_cast<unsigned char *>(spare);
+    return sorted;
 }
 
 // Local labels are kept under keys that begin with a digit, which no other
@@ -286,7 +306,7 @@ bool is_printed(const sorted_entry &entry) {
 
 // The name column: 16 wide, or as wide as the longest printed name and one
 // more when a name is longer than 15 characters.
-std::size_t name_column(const sorted_entry *order, std::size_t n) {
+std::size_t name_column(const sorted_order &order, std::size_t n) {
     std::size_t longest = 0;
     if (!state.long_name_tails.empty())
         for (std::size_t i = 0; i < n; ++i)
@@ -411,9 +431,9 @@ std::string symbol_name(const symbol_node &node) {
 }
 
 void print_symbols() {
-    std::unique_ptr<sorted_entry[]> order = sorted_symbols();
+    const sorted_order order = sorted_symbols();
     std::size_t n = state.symbols.size();
-    std::size_t column = name_column(order.get(), n);
+    std::size_t column = name_column(order, n);
     for (std::size_t i = 0; i < n; ++i) {
         if (!is_printed(order[i])) continue;
         put_name_and_value(order[i], column);
@@ -426,10 +446,20 @@ void print_symbols() {
 // lines go there in the order they were added, each as the change from its
 // symbol's line before, and end[node] moves on to the end of its lines.
 void print_xref() {
-    std::unique_ptr<sorted_entry[]> order = sorted_symbols();
+    const sorted_order order = sorted_symbols();
     std::size_t n = state.symbols.size();
-    std::vector<std::size_t> end(n);
-    std::vector<std::uint32_t> last(n);
+    // end and last, 12 bytes a symbol, take the sort's spare entries, as
+    // many bytes: end where 8 bytes align, last in the 4 that remain.
+    static_assert(sizeof(sorted_entry) == sizeof(std::size_t) + sizeof(std::uint32_t),
+                  "the counts of a symbol fill a spare entry");
+    const bool end_first =
+        reinterpret_cast<std::uintptr_t>(order.spare) % alignof(std::size_t) == 0;
+    std::size_t *end =
+        reinterpret_cast<std::size_t *>(end_first ? order.spare : order.spare + 4 * n);
+    std::uint32_t *last =
+        reinterpret_cast<std::uint32_t *>(end_first ? order.spare + 8 * n : order.spare);
+    std::fill(end, end + n, 0);
+    std::fill(last, last + n, 0);
     for_each_ref([&](const symbol_ref &ref) {
         end[ref.node] += varint_size(change_between(last[ref.node], ref.line));
         last[ref.node] = ref.line;
@@ -442,14 +472,14 @@ void print_xref() {
         start += size;
     }
     std::unique_ptr<std::uint8_t[]> lines(new std::uint8_t[start]); // every byte is written
-    std::fill(last.begin(), last.end(), 0);
+    std::fill(last, last + n, 0);
     for_each_ref([&](const symbol_ref &ref) {
         std::uint8_t *at = lines.get() + end[ref.node];
         end[ref.node] +=
             static_cast<std::size_t>(put_varint(at, change_between(last[ref.node], ref.line)) - at);
         last[ref.node] = ref.line;
     });
-    std::size_t column = name_column(order.get(), n);
+    std::size_t column = name_column(order, n);
     // Continuation lines begin under the first line's numbers.
     std::string continuation = '\n' + std::string(column + 7, ' ');
     const std::uint8_t *next = lines.get();
@@ -474,15 +504,17 @@ void print_xref() {
                 listing.put(continuation.data(), continuation.size());
                 counter = 1;
             }
-            listing.put_dec(line, 4);
-            listing.put(' ');
+            char *number = listing.room(max_line_number_size + 1);
+            char *after = format_line_number(number, line);
+            *after++ = ' ';
+            listing.commit(static_cast<std::size_t>(after - number));
         }
         listing.put('\n');
     }
 }
 
 std::vector<std::uint32_t> symbols_by_name() {
-    std::unique_ptr<sorted_entry[]> order = sorted_symbols();
+    const sorted_order order = sorted_symbols();
     std::vector<std::uint32_t> nodes;
     for (std::size_t i = 0; i < state.symbols.size(); ++i)
         if (is_printed(order[i])) nodes.push_back(order[i].node);
@@ -496,13 +528,16 @@ std::vector<std::vector<std::uint32_t>> symbol_lines() {
 }
 
 void forget_symbol_index() {
-    state.symbol_index = sys::large_block();
+    state.spent_index_bytes = state.symbol_index_size * sizeof(symbol_slot);
+    state.spent_index = std::move(state.symbol_index);
     state.symbol_index_size = 0;
 }
 
 void release_symbols() {
     std::vector<symbol_node>().swap(state.symbols);
     forget_symbol_index();
+    state.spent_index = sys::large_block();
+    state.spent_index_bytes = 0;
     std::unordered_map<std::uint32_t, std::string>().swap(state.long_name_tails);
     std::vector<ref_block>().swap(state.ref_blocks);
     state.ref_next = state.ref_end = nullptr;

@@ -317,10 +317,17 @@ std::size_t name_column(const sorted_order &order, std::size_t n) {
 
 void put_name_and_value(const sorted_entry &entry, std::size_t column) {
     const symbol_node &node = state.symbols[entry.node];
-    if (node.name[label_size - 1] == 0)
-        listing.put_padded(node.name, column);
-    else
+    if (node.name[label_size - 1] != 0) {
         listing.put_padded(symbol_name(node).c_str(), column);
+    } else if (column == label_size) {
+        // The name's zero padding, made blanks, fills the column.
+        char *p = listing.room(label_size);
+        for (std::size_t i = 0; i < label_size; ++i)
+            p[i] = node.name[i] != '\0' ? node.name[i] : ' ';
+        listing.commit(label_size);
+    } else {
+        listing.put_padded(node.name, column);
+    }
     listing.put(' ');
     listing.put_hex(node.value, 4);
 }
@@ -491,7 +498,8 @@ void print_xref() {
             continue;
         }
         put_name_and_value(entry, column);
-        listing.put(" *");
+        listing.put(' ');
+        listing.put('*');
         // Ten numbers on the first line, eleven on every continuation line.
         int counter = 1;
         for (std::uint32_t line = 0; next != symbol_end;) {

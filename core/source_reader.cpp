@@ -204,12 +204,12 @@ bool read_source_line() {
         diag_fatal("Error reading source file", errno);
     std::string_view text =
         got == sys::dos_text_reader::outcome::line ? lines.text() : std::string_view();
-    // Copied in pieces of 16 bytes, which the reader's slack and src_line's
-    // room behind its src_line_size bytes allow.
-    static_assert(src_line_size % 16 == 0 && sys::dos_text_reader::slack >= 16,
-                  "src_line takes whole pieces of 16 bytes");
-    for (std::size_t i = 0; i < text.size(); i += 16)
-        std::memcpy(state.src_line + i, text.data() + i, 16);
+    // Copied in pieces of 32 bytes, which the reader's slack allows and
+    // src_line holds whole; most lines take one.
+    static_assert(src_line_size % 32 == 0 && sys::dos_text_reader::slack >= 32,
+                  "src_line takes whole pieces of 32 bytes");
+    for (std::size_t i = 0; i < text.size(); i += 32)
+        std::memcpy(state.src_line + i, text.data() + i, 32);
     state.src_line[text.size()] = '\0';
     state.src_length = text.size();
     r.line_too_long = lines.cut_short();

@@ -83,6 +83,7 @@ bool push_source(const std::string &name, bool included, const opening &file) {
     opened.text = file.text;
     opened.record = record;
     depth_reader &reader = *r.readers[depth];
+    r.innermost = &reader;
     reader.bytes_read = sys::content_hash();
     if (file.text != nullptr)
         reader.lines.start_text(*file.text, &reader.bytes_read);
@@ -168,7 +169,7 @@ const std::string &current_source_name() {
 void close_source() {
     source_reader &r = state.source;
     open_source &source = r.open.back();
-    depth_reader &reader = *r.readers[r.open.size() - 1];
+    depth_reader &reader = *r.innermost;
     if (!reader.lines.read_rest()) diag_fatal("Error reading source file", errno);
     source_record &noted = r.records[source.record];
     sys::file_identity closing;
@@ -178,6 +179,7 @@ void close_source() {
     std::uint64_t hash = reader.bytes_read.value(), size = reader.bytes_read.size();
     std::int64_t lines = source.line;
     r.open.pop_back();
+    r.innermost = r.open.empty() ? nullptr : r.readers[r.open.size() - 1].get();
     if (state.pass_number == 1) {
         noted.lines = lines;
         noted.hash = hash;
@@ -193,11 +195,12 @@ void close_all_sources() {
     for (open_source &source : state.source.open)
         close_opening({source.file, source.text});
     state.source.open.clear();
+    state.source.innermost = nullptr;
 }
 
 bool read_source_line() {
     source_reader &r = state.source;
-    sys::dos_text_reader &lines = r.readers[r.open.size() - 1]->lines;
+    sys::dos_text_reader &lines = r.innermost->lines;
     sys::dos_text_reader::outcome got = lines.next_line();
     // A source cut short would assemble into a short object.
     if (got == sys::dos_text_reader::outcome::read_error)

@@ -3,6 +3,7 @@
 // tables are sorted byte-wise by name when they are printed.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -448,6 +449,22 @@ void print_symbols() {
     }
 }
 
+// A symbol's counts while its lines are grouped: the last of them so far,
+// and where they end; as large as a sorted entry, and as aligned at most.
+struct symbol_counts {
+    std::uint32_t last = 0;
+    unsigned char end_bytes[8] = {};
+    std::uint64_t end() const {
+        std::uint64_t e;
+        std::memcpy(&e, end_bytes, sizeof e);
+        return e;
+    }
+    void set_end(std::uint64_t e) { std::memcpy(end_bytes, &e, sizeof e); }
+};
+static_assert(sizeof(symbol_counts) == sizeof(sorted_entry) &&
+                  alignof(symbol_counts) <= alignof(sorted_entry),
+              "a symbol's counts fill a spare entry");
+
 // The lines are grouped by symbol with a counting sort: end[node] becomes
 // the place of the symbol's first line in the order of printing, and the
 // lines go there in the order they were added, each as the change from its
@@ -455,36 +472,31 @@ void print_symbols() {
 void print_xref() {
     const sorted_order order = sorted_symbols();
     std::size_t n = state.symbols.size();
-    // end and last, 12 bytes a symbol, take the sort's spare entries, as
-    // many bytes: end where 8 bytes align, last in the 4 that remain.
-    static_assert(sizeof(sorted_entry) == sizeof(std::size_t) + sizeof(std::uint32_t),
-                  "the counts of a symbol fill a spare entry");
-    const bool end_first =
-        reinterpret_cast<std::uintptr_t>(order.spare) % alignof(std::size_t) == 0;
-    std::size_t *end =
-        reinterpret_cast<std::size_t *>(end_first ? order.spare : order.spare + 4 * n);
-    std::uint32_t *last =
-        reinterpret_cast<std::uint32_t *>(end_first ? order.spare + 8 * n : order.spare);
-    std::fill(end, end + n, 0);
-    std::fill(last, last + n, 0);
+    // The counts take the sort's spare entries, one each.
+    symbol_counts *counts = reinterpret_cast<symbol_counts *>(order.spare);
+    std::fill(counts, counts + n, symbol_counts{});
     for_each_ref([&](const symbol_ref &ref) {
-        end[ref.node] += varint_size(change_between(last[ref.node], ref.line));
-        last[ref.node] = ref.line;
+        symbol_counts &c = counts[ref.node];
+        c.set_end(c.end() + varint_size(change_between(c.last, ref.line)));
+        c.last = ref.line;
     });
-    std::size_t start = 0;
+    std::uint64_t start = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        std::size_t &place = end[order[i].node];
-        std::size_t size = place;
-        place = start;
+        symbol_counts &c = counts[order[i].node];
+        std::uint64_t size = c.end();
+        c.set_end(start);
+        c.last = 0;
         start += size;
     }
-    std::unique_ptr<std::uint8_t[]> lines(new std::uint8_t[start]); // every byte is written
-    std::fill(last, last + n, 0);
+    if (start > std::numeric_limits<std::size_t>::max()) throw std::bad_alloc();
+    // Every byte is written.
+    std::unique_ptr<std::uint8_t[]> lines(new std::uint8_t[static_cast<std::size_t>(start)]);
     for_each_ref([&](const symbol_ref &ref) {
-        std::uint8_t *at = lines.get() + end[ref.node];
-        end[ref.node] +=
-            static_cast<std::size_t>(put_varint(at, change_between(last[ref.node], ref.line)) - at);
-        last[ref.node] = ref.line;
+        symbol_counts &c = counts[ref.node];
+        std::uint8_t *at = lines.get() + c.end();
+        c.set_end(c.end() + static_cast<std::uint64_t>(
+                                put_varint(at, change_between(c.last, ref.line)) - at));
+        c.last = ref.line;
     });
     std::size_t column = name_column(order, n);
     // Continuation lines begin under the first line's numbers.
@@ -492,7 +504,7 @@ void print_xref() {
     const std::uint8_t *next = lines.get();
     for (std::size_t i = 0; i < n; ++i) {
         const sorted_entry &entry = order[i];
-        const std::uint8_t *symbol_end = lines.get() + end[entry.node];
+        const std::uint8_t *symbol_end = lines.get() + counts[entry.node].end();
         if (!is_printed(entry)) {
             next = symbol_end;
             continue;

@@ -475,6 +475,22 @@ inline std::size_t skip_blanks(const char *text, std::size_t pos) {
         ++pos;
     return pos;
 }
+// The character after a whole word of an operand or option.
+inline bool ends_word(char c) {
+    switch (c) {
+    case '\0':
+    case ' ':
+    case '\t':
+    case '\n':
+    case ',':
+    case '+':
+    case '-':
+    case ']':
+    case ';':
+    case '*': return true;
+    default: return false;
+    }
+}
 bool word_matches(const char *text, const char *word);
 inline std::int16_t as_signed(std::uint16_t v) {
     return static_cast<std::int16_t>(v);

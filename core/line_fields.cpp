@@ -9,19 +9,7 @@ bool word_matches(const char *text, const char *word) {
     std::size_t n = 0;
     for (; word[n] != '\0'; ++n)
         if (text[n] != word[n]) return false;
-    switch (text[n]) {
-    case '\0':
-    case ' ':
-    case '\t':
-    case '\n':
-    case ',':
-    case '+':
-    case '-':
-    case ']':
-    case ';':
-    case '*': return true;
-    default: return false;
-    }
+    return ends_word(text[n]);
 }
 
 namespace {
@@ -88,6 +76,20 @@ const opcode_entry *row_of(std::uint32_t number) {
     return i < target_opcode_count ? &target_opcodes[i] : &directive_table[i - target_opcode_count];
 }
 
+// Each row's name by its number in a cut, zero-padded to packed_name_size
+// bytes (none for 0), so that pass 2 copies a name in one piece.
+struct padded_row_names {
+    char text[cut_rows + 1][packed_name_size] = {};
+    padded_row_names() {
+        static_assert(mnemonic_size > packed_name_size, "a padded name and its NUL fit the field");
+        if (!rows_fit_a_cut()) return;
+        for (std::uint32_t row = 1; row <= target_opcode_count + directive_count; ++row) {
+            const char *name = row_of(row)->mnemonic;
+            std::memcpy(text[row], name, std::strlen(name));
+        }
+    }
+};
+
 // operand_text: src_line from the place from on, its NUL included, in
 // pieces of 16 bytes that both buffers have room for.
 void copy_operand(std::size_t from) {
@@ -125,11 +127,9 @@ bool take_cut(int &result) {
     std::uint32_t row = cut >> cut_row_shift & 0xFF;
     state.mnemonic_row = row != 0 ? row_of(row) : nullptr;
     // The row's name is the field in lower case.
-    const char *name = row != 0 ? state.mnemonic_row->mnemonic : "";
-    std::size_t n = 0;
-    for (; name[n] != '\0'; ++n)
-        state.mnemonic_text[n] = name[n];
-    state.mnemonic_text[n] = '\0';
+    static const padded_row_names names;
+    std::memcpy(state.mnemonic_text, names.text[row], packed_name_size);
+    state.mnemonic_text[packed_name_size] = '\0';
     copy_operand(operand);
     result = 1;
     return true;

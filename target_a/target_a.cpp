@@ -159,7 +159,7 @@ const std::size_t target_opcode_count = std::size(target_opcodes);
 namespace {
 
 bool names_index_register(const char *text) {
-    return word_matches(text, "X") || word_matches(text, "x");
+    return to_lower(text[0]) == 'x' && ends_word(text[1]);
 }
 
 int choose_operand_mode() {

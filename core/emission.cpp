@@ -88,12 +88,23 @@ void open_object_file() {
     if (state.host == nullptr) create_object_file();
 }
 
+namespace {
+
+// What few bytes need beyond being kept: the host's copy and the end of a
+// full record. Apart from the per-byte path, which then saves no registers.
+[[gnu::noinline]] void finish_byte(std::uint8_t value, bool record_full) {
+    if (state.host != nullptr) state.host->byte_emitted(value);
+    if (record_full) flush_record();
+}
+
+} // namespace
+
 void gather_byte(std::uint8_t value) {
     if (state.listing_on && state.list_count < 64) state.list_bytes[state.list_count++] = value;
-    if (state.host != nullptr) state.host->byte_emitted(value);
     state.rec_bytes[state.rec_count++] = value;
     // A record never runs on past $FFFF: its bytes would load at $10000.
-    if (state.rec_count == 32 || state.location == 0) flush_record();
+    const bool record_full = state.rec_count == 32 || state.location == 0;
+    if (record_full || state.host != nullptr) finish_byte(value, record_full);
 }
 
 void flush_record() {

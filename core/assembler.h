@@ -427,6 +427,7 @@ enum : std::uint8_t {
     class_delimiter = 2,    // whitespace, ';' and the terminator
     class_symbol_start = 4, // letters, '_' and '.'
     class_symbol = 8,       // symbol starts, digits and '$'
+    class_operator = 16,    // + - * / & % | ^, each joining two terms alone
 };
 
 struct char_class_table {
@@ -442,6 +443,8 @@ struct char_class_table {
         for (int c = '0'; c <= '9'; ++c)
             bits[c] = class_symbol;
         bits[static_cast<int>('$')] = class_symbol;
+        for (int c : {'+', '-', '*', '/', '&', '%', '|', '^'})
+            bits[c] = class_operator;
     }
 };
 inline constexpr char_class_table char_classes{};
@@ -572,8 +575,7 @@ std::uint16_t byte_operand(const expression_result &operand);
 // reference is checked in pass 2 only: label-1 must not warn in pass 1.
 std::uint16_t unsigned_operand(const expression_result &operand, int bits);
 inline bool is_operator(char c) {
-    return c == '+' || c == '-' || c == '*' || c == '/' || c == '&' || c == '%' || c == '|' ||
-           c == '^';
+    return in_class(c, class_operator);
 }
 
 // Code emission and the object file.

@@ -172,8 +172,11 @@ enum sign : std::uint8_t { sign_failed, sign_plus, sign_minus };
 
 // The '-' and '#' marks ahead of a term.
 inline sign read_sign() {
+    // Most terms have no mark, which one range test ('#' to '-') tells.
+    const char first = scan_char();
+    if (first < '#' || first > '-') return sign_plus;
     sign result = sign_plus;
-    if (scan_char() == '-') {
+    if (first == '-') {
         ++state.scan_pos;
         result = sign_minus;
     }

@@ -276,16 +276,18 @@ struct assembler_state {
 
     // The listing (listing.cpp, directives.cpp; emission.cpp keeps the
     // line's bytes).
-    bool listing_on = false;          // "nol" and OPT turn it off and on
-    bool show_address = false;        // list the location even without bytes
-    bool hide_line = false;           // this line is not listed (PAGE)
-    bool line_skipped = false;        // a condition skipped this line: listed with '-'
-    bool list_skipped = true;         // "noskip" leaves skipped lines out of the listing
-    bool line_expanded = false;       // the line comes from a macro's body: listed with '+'
-    bool list_expansions = true;      // "noexp" lists a macro's call only
-    int list_count = 0;               // bytes of this line kept for the listing
-    std::uint8_t list_bytes[64] = {}; // the first 64 bytes of this line
-    int page_number = 2;              // of the next page header
+    bool listing_on = false;     // "nol" and OPT turn it off and on
+    bool show_address = false;   // list the location even without bytes
+    bool hide_line = false;      // this line is not listed (PAGE)
+    bool line_skipped = false;   // a condition skipped this line: listed with '-'
+    bool list_skipped = true;    // "noskip" leaves skipped lines out of the listing
+    bool line_expanded = false;  // the line comes from a macro's body: listed with '+'
+    bool list_expansions = true; // "noexp" lists a macro's call only
+    int list_count = 0;          // bytes of this line kept for the listing
+    // The first 64 bytes of this line, and room for gather_bytes to store
+    // three where one or two are kept.
+    std::uint8_t list_bytes[64 + 2] = {};
+    int page_number = 2; // of the next page header
     // The number of the last listed line as text, at least four digits: the
     // next line's number is mostly this one counted up.
     std::int64_t listed_line = -1;
@@ -320,11 +322,13 @@ struct assembler_state {
     int cycle_note_mask = 0;
 
     // The object file and its pending S1 record (emission.cpp).
-    out_stream object;               // the .s19 file's temporary
-    std::string object_name;         // named after the first source
-    int rec_count = 0;               // bytes in rec_bytes
-    std::uint8_t rec_bytes[32] = {}; // data of the pending S1 record
-    std::uint16_t rec_address = 0;   // load address of rec_bytes[0]
+    out_stream object;       // the .s19 file's temporary
+    std::string object_name; // named after the first source
+    int rec_count = 0;       // bytes in rec_bytes
+    // Data of the pending S1 record, at most 32 bytes, and room for
+    // gather_bytes to store three where one or two are kept.
+    std::uint8_t rec_bytes[32 + 2] = {};
+    std::uint16_t rec_address = 0; // load address of rec_bytes[0]
     // The temporary's handle, which the system layer closes at the commit.
     sys::file_handle object_handle = sys::no_file;
 

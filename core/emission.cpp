@@ -107,6 +107,46 @@ void gather_byte(std::uint8_t value) {
     if (record_full || state.host != nullptr) finish_byte(value, record_full);
 }
 
+namespace {
+
+// Byte by byte, as emit_byte gives them, where one of them may end a record
+// or the host must see them. Apart, so that gather_bytes saves no registers.
+[[gnu::noinline]] void gather_each(std::uint8_t first, std::uint8_t second, std::uint8_t third,
+                                   int count) {
+    const std::uint8_t bytes[] = {first, second, third};
+    for (int i = 0; i < count; ++i) {
+        ++state.location;
+        gather_byte(bytes[i]);
+    }
+}
+
+void store_three(std::uint8_t *to, std::uint8_t first, std::uint8_t second, std::uint8_t third) {
+    to[0] = first;
+    to[1] = second;
+    to[2] = third;
+}
+
+} // namespace
+
+void gather_bytes(std::uint8_t first, std::uint8_t second, std::uint8_t third, int count) {
+    // With no host, a record not filled by them, the listing's copy taking
+    // them all and $FFFF not among their addresses, each byte's tests would
+    // all fail: the three are stored whole, past count too, where the room
+    // behind both buffers takes them and nothing is read.
+    if (state.host != nullptr || state.rec_count + count >= 32 || state.location + count > 0xFFFF ||
+        (state.listing_on && state.list_count + count > 64)) {
+        gather_each(first, second, third, count);
+        return;
+    }
+    store_three(state.rec_bytes + state.rec_count, first, second, third);
+    state.rec_count += count;
+    if (state.listing_on) {
+        store_three(state.list_bytes + state.list_count, first, second, third);
+        state.list_count += count;
+    }
+    state.location = static_cast<std::uint16_t>(state.location + count);
+}
+
 void flush_record() {
     if (state.pass_number == 1 || state.rec_count == 0) {
         state.rec_address = state.location;

@@ -431,7 +431,7 @@ enum : std::uint8_t {
     class_delimiter = 2,    // whitespace, ';' and the terminator
     class_symbol_start = 4, // letters, '_' and '.'
     class_symbol = 8,       // symbol starts, digits and '$'
-    class_operator = 16,    // + - * / & % | ^, each joining two terms alone
+    class_operator = 16,    // + - * / & % | ^, the operators of one character
 };
 
 struct char_class_table {

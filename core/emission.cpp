@@ -1,6 +1,6 @@
-// Every byte a statement produces passes through emit_byte. Pass 2 gathers
-// the bytes into S1 records of up to 32 bytes for the object file, which
-// this file names, creates and writes.
+// Every byte a statement produces passes through emit_byte or emit_bytes.
+// Pass 2 gathers the bytes into S1 records of up to 32 bytes for the object
+// file, which this file names, creates and writes.
 #include <cerrno>
 #include <string>
 

@@ -143,12 +143,11 @@ void grow_index() {
 // A signed change as an unsigned number that is small when the change is
 // small either way: 0, -1, 1, -2, 2, ... become 0, 1, 2, 3, 4, ...
 std::uint64_t zigzag(std::int64_t change) {
-    return change >= 0 ? static_cast<std::uint64_t>(change) << 1
-                       : (static_cast<std::uint64_t>(-(change + 1)) << 1) | 1;
+    const std::uint64_t sign = change < 0 ? ~std::uint64_t{0} : 0;
+    return (static_cast<std::uint64_t>(change) << 1) ^ sign;
 }
 std::int64_t unzigzag(std::uint64_t v) {
-    return (v & 1) == 0 ? static_cast<std::int64_t>(v >> 1)
-                        : -static_cast<std::int64_t>(v >> 1) - 1;
+    return static_cast<std::int64_t>((v >> 1) ^ (0 - (v & 1)));
 }
 
 // The change from one 32-bit number to another, at most 33 bits zigzagged.
@@ -166,6 +165,11 @@ std::uint8_t *put_varint(std::uint8_t *p, std::uint64_t v) {
     return p;
 }
 const std::uint8_t *get_varint(const std::uint8_t *p, std::uint64_t &v) {
+    // Most changes take a byte.
+    if (*p < 0x80) {
+        v = *p;
+        return p + 1;
+    }
     v = 0;
     for (int shift = 0;; shift += 7) {
         std::uint8_t byte = *p++;
@@ -512,22 +516,21 @@ void print_xref() {
         put_name_and_value(entry, column);
         listing.put(' ');
         listing.put('*');
-        // Ten numbers on the first line, eleven on every continuation line.
-        int counter = 1;
-        for (std::uint32_t line = 0; next != symbol_end;) {
-            std::uint64_t change;
-            next = get_varint(next, change);
-            line = static_cast<std::uint32_t>(line + unzigzag(change));
-            if (counter <= 10) {
-                ++counter;
-            } else {
-                listing.put(continuation.data(), continuation.size());
-                counter = 1;
+        // Ten numbers on the first line, eleven on every continuation line,
+        // each line's numbers formatted in room taken for all of them.
+        std::uint32_t line = 0;
+        for (std::size_t most = 10; next != symbol_end; most = 11) {
+            if (most == 11) listing.put(continuation.data(), continuation.size());
+            char *const row = listing.room(most * (max_line_number_size + 1));
+            char *p = row;
+            for (std::size_t k = 0; k < most && next != symbol_end; ++k) {
+                std::uint64_t change;
+                next = get_varint(next, change);
+                line = static_cast<std::uint32_t>(line + unzigzag(change));
+                p = format_line_number(p, line);
+                *p++ = ' ';
             }
-            char *number = listing.room(max_line_number_size + 1);
-            char *after = format_line_number(number, line);
-            *after++ = ' ';
-            listing.commit(static_cast<std::size_t>(after - number));
+            listing.commit(static_cast<std::size_t>(p - row));
         }
         listing.put('\n');
     }

@@ -76,6 +76,9 @@ constexpr std::size_t mnemonic_size = 10;
 // A longer name keeps its first 15 characters here and a 1 in the last
 // byte, which no shorter name has there; the rest of it is kept aside
 // (symbols.cpp).
+// No symbol's number.
+constexpr std::size_t no_symbol_number = static_cast<std::size_t>(-1);
+
 struct symbol_node {
     char name[label_size];
     std::uint16_t value;
@@ -276,16 +279,18 @@ struct assembler_state {
 
     // The listing (listing.cpp, directives.cpp; emission.cpp keeps the
     // line's bytes).
-    bool listing_on = false;          // "nol" and OPT turn it off and on
-    bool show_address = false;        // list the location even without bytes
-    bool hide_line = false;           // this line is not listed (PAGE)
-    bool line_skipped = false;        // a condition skipped this line: listed with '-'
-    bool list_skipped = true;         // "noskip" leaves skipped lines out of the listing
-    bool line_expanded = false;       // the line comes from a macro's body: listed with '+'
-    bool list_expansions = true;      // "noexp" lists a macro's call only
-    int list_count = 0;               // bytes of this line kept for the listing
-    std::uint8_t list_bytes[64] = {}; // the first 64 bytes of this line
-    int page_number = 2;              // of the next page header
+    bool listing_on = false;     // "nol" and OPT turn it off and on
+    bool show_address = false;   // list the location even without bytes
+    bool hide_line = false;      // this line is not listed (PAGE)
+    bool line_skipped = false;   // a condition skipped this line: listed with '-'
+    bool list_skipped = true;    // "noskip" leaves skipped lines out of the listing
+    bool line_expanded = false;  // the line comes from a macro's body: listed with '+'
+    bool list_expansions = true; // "noexp" lists a macro's call only
+    int list_count = 0;          // bytes of this line kept for the listing
+    // The first 64 bytes of this line, and room for gather_bytes to store
+    // three where one or two are kept.
+    std::uint8_t list_bytes[64 + 2] = {};
+    int page_number = 2; // of the next page header
     // The number of the last listed line as text, at least four digits: the
     // next line's number is mostly this one counted up.
     std::int64_t listed_line = -1;
@@ -320,11 +325,13 @@ struct assembler_state {
     int cycle_note_mask = 0;
 
     // The object file and its pending S1 record (emission.cpp).
-    out_stream object;               // the .s19 file's temporary
-    std::string object_name;         // named after the first source
-    int rec_count = 0;               // bytes in rec_bytes
-    std::uint8_t rec_bytes[32] = {}; // data of the pending S1 record
-    std::uint16_t rec_address = 0;   // load address of rec_bytes[0]
+    out_stream object;       // the .s19 file's temporary
+    std::string object_name; // named after the first source
+    int rec_count = 0;       // bytes in rec_bytes
+    // Data of the pending S1 record, at most 32 bytes, and room for
+    // gather_bytes to store three where one or two are kept.
+    std::uint8_t rec_bytes[32 + 2] = {};
+    std::uint16_t rec_address = 0; // load address of rec_bytes[0]
     // The temporary's handle, which the system layer closes at the commit.
     sys::file_handle object_handle = sys::no_file;
 
@@ -365,6 +372,15 @@ struct assembler_state {
     // pages nearly each would miss the page tables' cache as well.
     sys::large_block symbol_index;
     std::size_t symbol_index_size = 0; // places, a power of two; 0 before the first
+    // The index's block once pass 2 no longer needs it, of spent_index_bytes:
+    // its pages are in place, so the tables' sort takes it when it is enough.
+    sys::large_block spent_index;
+    std::size_t spent_index_bytes = 0;
+    // The first symbol that a line defined in pass 1 (no_symbol_number before
+    // one), and pass 2's definitions by lines so far: pass 2 defines the
+    // same symbols in the same order, so each one's node is the next.
+    std::size_t first_line_node = no_symbol_number;
+    std::size_t definitions_taken = 0;
     // The characters from the 16th on of each name longer than 15, by node.
     std::unordered_map<std::uint32_t, std::string> long_name_tails;
     std::vector<ref_block> ref_blocks;
@@ -427,6 +443,7 @@ enum : std::uint8_t {
     class_delimiter = 2,    // whitespace, ';' and the terminator
     class_symbol_start = 4, // letters, '_' and '.'
     class_symbol = 8,       // symbol starts, digits and '$'
+    class_operator = 16,    // + - * / & % | ^, the operators of one character
 };
 
 struct char_class_table {
@@ -442,6 +459,8 @@ struct char_class_table {
         for (int c = '0'; c <= '9'; ++c)
             bits[c] = class_symbol;
         bits[static_cast<int>('$')] = class_symbol;
+        for (int c : {'+', '-', '*', '/', '&', '%', '|', '^'})
+            bits[c] = class_operator;
     }
 };
 inline constexpr char_class_table char_classes{};
@@ -474,6 +493,22 @@ inline std::size_t skip_blanks(const char *text, std::size_t pos) {
     while (is_whitespace(text[pos]))
         ++pos;
     return pos;
+}
+// The character after a whole word of an operand or option.
+inline bool ends_word(char c) {
+    switch (c) {
+    case '\0':
+    case ' ':
+    case '\t':
+    case '\n':
+    case ',':
+    case '+':
+    case '-':
+    case ']':
+    case ';':
+    case '*': return true;
+    default: return false;
+    }
 }
 bool word_matches(const char *text, const char *word);
 inline std::int16_t as_signed(std::uint16_t v) {
@@ -556,8 +591,7 @@ std::uint16_t byte_operand(const expression_result &operand);
 // reference is checked in pass 2 only: label-1 must not warn in pass 1.
 std::uint16_t unsigned_operand(const expression_result &operand, int bits);
 inline bool is_operator(char c) {
-    return c == '+' || c == '-' || c == '*' || c == '/' || c == '&' || c == '%' || c == '|' ||
-           c == '^';
+    return in_class(c, class_operator);
 }
 
 // Code emission and the object file.

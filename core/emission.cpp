@@ -1,6 +1,6 @@
-// Every byte a statement produces passes through emit_byte. Pass 2 gathers
-// the bytes into S1 records of up to 32 bytes for the object file, which
-// this file names, creates and writes.
+// Every byte a statement produces passes through emit_byte or emit_bytes.
+// Pass 2 gathers the bytes into S1 records of up to 32 bytes for the object
+// file, which this file names, creates and writes.
 #include <cerrno>
 #include <string>
 
@@ -88,12 +88,63 @@ void open_object_file() {
     if (state.host == nullptr) create_object_file();
 }
 
+namespace {
+
+// What few bytes need beyond being kept: the host's copy and the end of a
+// full record. Apart from the per-byte path, which then saves no registers.
+[[gnu::noinline]] void finish_byte(std::uint8_t value, bool record_full) {
+    if (state.host != nullptr) state.host->byte_emitted(value);
+    if (record_full) flush_record();
+}
+
+} // namespace
+
 void gather_byte(std::uint8_t value) {
     if (state.listing_on && state.list_count < 64) state.list_bytes[state.list_count++] = value;
-    if (state.host != nullptr) state.host->byte_emitted(value);
     state.rec_bytes[state.rec_count++] = value;
     // A record never runs on past $FFFF: its bytes would load at $10000.
-    if (state.rec_count == 32 || state.location == 0) flush_record();
+    const bool record_full = state.rec_count == 32 || state.location == 0;
+    if (record_full || state.host != nullptr) finish_byte(value, record_full);
+}
+
+namespace {
+
+// Byte by byte, as emit_byte gives them, where one of them may end a record
+// or the host must see them. Apart, so that gather_bytes saves no registers.
+[[gnu::noinline]] void gather_each(std::uint8_t first, std::uint8_t second, std::uint8_t third,
+                                   int count) {
+    const std::uint8_t bytes[] = {first, second, third};
+    for (int i = 0; i < count; ++i) {
+        ++state.location;
+        gather_byte(bytes[i]);
+    }
+}
+
+void store_three(std::uint8_t *to, std::uint8_t first, std::uint8_t second, std::uint8_t third) {
+    to[0] = first;
+    to[1] = second;
+    to[2] = third;
+}
+
+} // namespace
+
+void gather_bytes(std::uint8_t first, std::uint8_t second, std::uint8_t third, int count) {
+    // With no host, a record not filled by them, the listing's copy taking
+    // them all and $FFFF not among their addresses, each byte's tests would
+    // all fail: the three are stored whole, past count too, where the room
+    // behind both buffers takes them and nothing is read.
+    if (state.host != nullptr || state.rec_count + count >= 32 || state.location + count > 0xFFFF ||
+        (state.listing_on && state.list_count + count > 64)) {
+        gather_each(first, second, third, count);
+        return;
+    }
+    store_three(state.rec_bytes + state.rec_count, first, second, third);
+    state.rec_count += count;
+    if (state.listing_on) {
+        store_three(state.list_bytes + state.list_count, first, second, third);
+        state.list_count += count;
+    }
+    state.location = static_cast<std::uint16_t>(state.location + count);
 }
 
 void flush_record() {

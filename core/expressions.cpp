@@ -17,11 +17,23 @@ operand_form asked_form = operand_form::any;
 bool named_forward = false;
 bool term_failed = false;
 
+// Each character's value as a digit, 99 for none, looked up in one step as
+// every digit of every number is.
+struct digit_value_table {
+    std::uint8_t values[256] = {};
+    constexpr digit_value_table() {
+        for (int c = 0; c < 256; ++c)
+            values[c] = 99;
+        for (int c = '0'; c <= '9'; ++c)
+            values[c] = static_cast<std::uint8_t>(c - '0');
+        for (int c = 0; c < 6; ++c)
+            values['a' + c] = values['A' + c] = static_cast<std::uint8_t>(10 + c);
+    }
+};
+constexpr digit_value_table digit_values{};
+
 int digit_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 99;
+    return digit_values.values[static_cast<unsigned char>(c)];
 }
 
 std::uint16_t read_number(int radix) {
@@ -160,8 +172,11 @@ enum sign : std::uint8_t { sign_failed, sign_plus, sign_minus };
 
 // The '-' and '#' marks ahead of a term.
 inline sign read_sign() {
+    // Most terms have no mark, which one range test ('#' to '-') tells.
+    const char first = scan_char();
+    if (first < '#' || first > '-') return sign_plus;
     sign result = sign_plus;
-    if (scan_char() == '-') {
+    if (first == '-') {
         ++state.scan_pos;
         result = sign_minus;
     }

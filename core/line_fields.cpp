@@ -9,19 +9,7 @@ bool word_matches(const char *text, const char *word) {
     std::size_t n = 0;
     for (; word[n] != '\0'; ++n)
         if (text[n] != word[n]) return false;
-    switch (text[n]) {
-    case '\0':
-    case ' ':
-    case '\t':
-    case '\n':
-    case ',':
-    case '+':
-    case '-':
-    case ']':
-    case ';':
-    case '*': return true;
-    default: return false;
-    }
+    return ends_word(text[n]);
 }
 
 namespace {
@@ -88,6 +76,86 @@ const opcode_entry *row_of(std::uint32_t number) {
     return i < target_opcode_count ? &target_opcodes[i] : &directive_table[i - target_opcode_count];
 }
 
+// The character at place n (below packed_name_size) of a packed name.
+std::uint64_t packed_char(char c, std::size_t n) {
+    return static_cast<std::uint64_t>(static_cast<unsigned char>(c)) << (56 - 8 * n);
+}
+
+// A name of up to packed_name_size bytes packed into one word, zero-padded;
+// false when the name is longer.
+bool pack_name(const char *name, std::uint64_t &word) {
+    static_assert(packed_name_size == sizeof word, "a packed name is one word");
+    word = 0;
+    std::size_t n = 0;
+    for (; name[n] != '\0'; ++n) {
+        if (n == packed_name_size) return false;
+        word |= packed_char(name[n], n);
+    }
+    return true;
+}
+
+// The rows of both tables by their packed names, in an open-addressing index
+// at most half full: a look-up is one multiplication and, nearly always, one
+// comparison. A directive named like an instruction is left out: the
+// target's row, added first, wins. Every name of both tables packs, which
+// each table proves where it is defined.
+struct mnemonic_index {
+    std::vector<std::uint64_t> words;
+    std::vector<const opcode_entry *> rows; // nullptr marks a free place
+    int shift = 64;
+
+    mnemonic_index() {
+        std::size_t size = 16;
+        while (size < 2 * (target_opcode_count + directive_count))
+            size *= 2;
+        for (std::size_t s = size; s > 1; s /= 2)
+            --shift;
+        words.assign(size, 0);
+        rows.assign(size, nullptr);
+        add(target_opcodes, target_opcode_count);
+        add(directive_table, directive_count);
+    }
+    std::size_t place(std::uint64_t word) const {
+        return static_cast<std::size_t>((word * 0x9E3779B97F4A7C15u) >> shift);
+    }
+    void add(const opcode_entry *table, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint64_t word;
+            pack_name(table[i].mnemonic, word);
+            std::size_t at = place(word);
+            while (rows[at] != nullptr && words[at] != word)
+                at = (at + 1) & (rows.size() - 1);
+            if (rows[at] == nullptr) {
+                words[at] = word;
+                rows[at] = &table[i];
+            }
+        }
+    }
+    const opcode_entry *find(std::uint64_t word) const {
+        for (std::size_t at = place(word);; at = (at + 1) & (rows.size() - 1))
+            if (rows[at] == nullptr || words[at] == word) return rows[at];
+    }
+};
+
+const mnemonic_index &mnemonics() {
+    static const mnemonic_index index;
+    return index;
+}
+
+// Each row's name by its number in a cut, zero-padded to packed_name_size
+// bytes (none for 0), so that pass 2 copies a name in one piece.
+struct padded_row_names {
+    char text[cut_rows + 1][packed_name_size] = {};
+    padded_row_names() {
+        static_assert(mnemonic_size > packed_name_size, "a padded name and its NUL fit the field");
+        if (!rows_fit_a_cut()) return;
+        for (std::uint32_t row = 1; row <= target_opcode_count + directive_count; ++row) {
+            const char *name = row_of(row)->mnemonic;
+            std::memcpy(text[row], name, std::strlen(name));
+        }
+    }
+};
+
 // operand_text: src_line from the place from on, its NUL included, in
 // pieces of 16 bytes that both buffers have room for.
 void copy_operand(std::size_t from) {
@@ -125,11 +193,9 @@ bool take_cut(int &result) {
     std::uint32_t row = cut >> cut_row_shift & 0xFF;
     state.mnemonic_row = row != 0 ? row_of(row) : nullptr;
     // The row's name is the field in lower case.
-    const char *name = row != 0 ? state.mnemonic_row->mnemonic : "";
-    std::size_t n = 0;
-    for (; name[n] != '\0'; ++n)
-        state.mnemonic_text[n] = name[n];
-    state.mnemonic_text[n] = '\0';
+    static const padded_row_names names;
+    std::memcpy(state.mnemonic_text, names.text[row], packed_name_size);
+    state.mnemonic_text[packed_name_size] = '\0';
     copy_operand(operand);
     result = 1;
     return true;
@@ -167,8 +233,13 @@ int split_line() {
 
     pos = skip_line_blanks(pos);
     n = 0;
-    while (!is_delimiter(line[pos]) && n < mnemonic_size - 1)
-        state.mnemonic_text[n++] = to_lower(line[pos++]);
+    // Packed as it is copied, for the look-up.
+    std::uint64_t packed = 0;
+    for (; !is_delimiter(line[pos]) && n < mnemonic_size - 1; ++n) {
+        const char c = to_lower(line[pos++]);
+        state.mnemonic_text[n] = c;
+        if (n < packed_name_size) packed |= packed_char(c, n);
+    }
     state.mnemonic_cut_short = !is_delimiter(line[pos]);
     if (state.mnemonic_cut_short) {
         while (!is_delimiter(line[pos]))
@@ -176,7 +247,8 @@ int split_line() {
         report_field(mnemonic_too_long, cut);
     }
     state.mnemonic_text[n] = '\0';
-    state.mnemonic_row = n != 0 ? find_mnemonic(state.mnemonic_text) : nullptr;
+    // Every name of the tables packs, so a longer one is none of them.
+    state.mnemonic_row = n != 0 && n <= packed_name_size ? mnemonics().find(packed) : nullptr;
     // A name that no table holds cannot be rebuilt from a row: pass 2 cuts
     // such a line again.
     if (state.mnemonic_row != nullptr)
@@ -251,69 +323,8 @@ void process_statement() {
                                       static_cast<std::uint32_t>(state.line_cycles));
 }
 
-namespace {
-
-// A name of up to packed_name_size bytes packed into one word, zero-padded;
-// false when the name is longer.
-bool pack_name(const char *name, std::uint64_t &word) {
-    static_assert(packed_name_size == sizeof word, "a packed name is one word");
-    word = 0;
-    std::size_t n = 0;
-    for (; name[n] != '\0'; ++n) {
-        if (n == packed_name_size) return false;
-        word |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[n])) << (56 - 8 * n);
-    }
-    return true;
-}
-
-// The rows of both tables by their packed names, in an open-addressing index
-// at most half full: a look-up is one multiplication and, nearly always, one
-// comparison. A directive named like an instruction is left out: the
-// target's row, added first, wins. Every name of both tables packs, which
-// each table proves where it is defined.
-struct mnemonic_index {
-    std::vector<std::uint64_t> words;
-    std::vector<const opcode_entry *> rows; // nullptr marks a free place
-    int shift = 64;
-
-    mnemonic_index() {
-        std::size_t size = 16;
-        while (size < 2 * (target_opcode_count + directive_count))
-            size *= 2;
-        for (std::size_t s = size; s > 1; s /= 2)
-            --shift;
-        words.assign(size, 0);
-        rows.assign(size, nullptr);
-        add(target_opcodes, target_opcode_count);
-        add(directive_table, directive_count);
-    }
-    std::size_t place(std::uint64_t word) const {
-        return static_cast<std::size_t>((word * 0x9E3779B97F4A7C15u) >> shift);
-    }
-    void add(const opcode_entry *table, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) {
-            std::uint64_t word;
-            pack_name(table[i].mnemonic, word);
-            std::size_t at = place(word);
-            while (rows[at] != nullptr && words[at] != word)
-                at = (at + 1) & (rows.size() - 1);
-            if (rows[at] == nullptr) {
-                words[at] = word;
-                rows[at] = &table[i];
-            }
-        }
-    }
-    const opcode_entry *find(std::uint64_t word) const {
-        for (std::size_t at = place(word);; at = (at + 1) & (rows.size() - 1))
-            if (rows[at] == nullptr || words[at] == word) return rows[at];
-    }
-};
-
-} // namespace
-
 const opcode_entry *find_mnemonic(const char *name) {
-    static const mnemonic_index index;
     std::uint64_t word;
     // Every name of the tables packs, so a longer one is none of them.
-    return pack_name(name, word) ? index.find(word) : nullptr;
+    return pack_name(name, word) ? mnemonics().find(word) : nullptr;
 }

@@ -49,28 +49,23 @@ void list_line() {
     update_line_number(start);
     char *p = start + state.listed_line_length;
     *p++ = state.line_skipped ? '-' : state.line_expanded ? '+' : ' ';
-    if (state.list_count != 0 || state.show_address) {
-        p = format_hex(p, state.stmt_start, 4);
-    } else {
-        std::memset(p, ' ', 4);
-        p += 4;
-    }
+    // The address, six bytes and the cycle count are written over blanks
+    // laid down at once: one fill of a fixed size is a few wide stores.
+    constexpr std::size_t address_width = 4, bytes_width = 3 * 6 + 2, cycles_width = 7;
+    std::memset(p, ' ', address_width + bytes_width + cycles_width);
+    if (state.list_count != 0 || state.show_address) format_hex(p, state.stmt_start, 4);
+    p += address_width;
     int shown = state.list_count < 6 ? state.list_count : 6;
-    for (int i = 0; i < shown; ++i) {
-        *p++ = ' ';
-        p = format_hex(p, state.list_bytes[i], 2);
-    }
-    std::size_t pad = static_cast<std::size_t>(3 * (6 - shown)) + 2;
-    std::memset(p, ' ', pad);
-    p += pad;
+    for (int i = 0; i < shown; ++i)
+        format_hex(p + 3 * i + 1, state.list_bytes[i], 2);
+    p += bytes_width;
     if (state.cycles_on && state.line_cycles != 0) {
         *p++ = '[';
         p = format_dec(p, state.line_cycles, 1, 3);
         std::memcpy(p, " ] ", 3);
         p += 3;
     } else {
-        std::memset(p, ' ', 7);
-        p += 7;
+        p += cycles_width;
     }
     // src_line's size is a multiple of 16, so the last piece stays inside it.
     static_assert(src_line_size % 16 == 0, "src_line is copied in pieces of 16 bytes");

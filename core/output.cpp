@@ -75,6 +75,20 @@ char *format_dec(char *p, std::int64_t value, int min_digits, int width) {
     return p;
 }
 
+char *format_line_number(char *p, std::uint32_t value) {
+    int digits = 4;
+    for (std::uint64_t limit = 10000; digits < 10 && value >= limit; limit *= 10)
+        ++digits;
+    char *const end = p + digits;
+    char *q = end;
+    for (; q - p >= 2; value /= 100) {
+        q -= 2;
+        std::memcpy(q, digit_pairs.decimal + 2 * (value % 100), 2);
+    }
+    if (q != p) *p = static_cast<char>('0' + value);
+    return end;
+}
+
 void out_stream::attach(sys::file_handle file) {
     file_ = file;
     memory_ = nullptr;

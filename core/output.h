@@ -17,6 +17,10 @@ char *format_hex(char *p, std::uint32_t value, int digits, bool upper = false);
 // in at least width columns ("%0*d", "%*d"); at most 21 + min_digits + width
 // characters.
 char *format_dec(char *p, std::int64_t value, int min_digits = 1, int width = 0);
+// format_dec(p, value, 4) for the line numbers of the tables, of which
+// there are many.
+inline constexpr std::size_t max_line_number_size = 10;
+char *format_line_number(char *p, std::uint32_t value);
 
 class out_stream {
   public:

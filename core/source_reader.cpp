@@ -83,6 +83,7 @@ bool push_source(const std::string &name, bool included, const opening &file) {
     opened.text = file.text;
     opened.record = record;
     depth_reader &reader = *r.readers[depth];
+    r.innermost = &reader;
     reader.bytes_read = sys::content_hash();
     if (file.text != nullptr)
         reader.lines.start_text(*file.text, &reader.bytes_read);
@@ -168,7 +169,7 @@ const std::string &current_source_name() {
 void close_source() {
     source_reader &r = state.source;
     open_source &source = r.open.back();
-    depth_reader &reader = *r.readers[r.open.size() - 1];
+    depth_reader &reader = *r.innermost;
     if (!reader.lines.read_rest()) diag_fatal("Error reading source file", errno);
     source_record &noted = r.records[source.record];
     sys::file_identity closing;
@@ -178,6 +179,7 @@ void close_source() {
     std::uint64_t hash = reader.bytes_read.value(), size = reader.bytes_read.size();
     std::int64_t lines = source.line;
     r.open.pop_back();
+    r.innermost = r.open.empty() ? nullptr : r.readers[r.open.size() - 1].get();
     if (state.pass_number == 1) {
         noted.lines = lines;
         noted.hash = hash;
@@ -193,23 +195,24 @@ void close_all_sources() {
     for (open_source &source : state.source.open)
         close_opening({source.file, source.text});
     state.source.open.clear();
+    state.source.innermost = nullptr;
 }
 
 bool read_source_line() {
     source_reader &r = state.source;
-    sys::dos_text_reader &lines = r.readers[r.open.size() - 1]->lines;
+    sys::dos_text_reader &lines = r.innermost->lines;
     sys::dos_text_reader::outcome got = lines.next_line();
     // A source cut short would assemble into a short object.
     if (got == sys::dos_text_reader::outcome::read_error)
         diag_fatal("Error reading source file", errno);
     std::string_view text =
         got == sys::dos_text_reader::outcome::line ? lines.text() : std::string_view();
-    // Copied in pieces of 16 bytes, which the reader's slack and src_line's
-    // room behind its src_line_size bytes allow.
-    static_assert(src_line_size % 16 == 0 && sys::dos_text_reader::slack >= 16,
-                  "src_line takes whole pieces of 16 bytes");
-    for (std::size_t i = 0; i < text.size(); i += 16)
-        std::memcpy(state.src_line + i, text.data() + i, 16);
+    // Copied in pieces of 32 bytes, which the reader's slack allows and
+    // src_line holds whole; most lines take one.
+    static_assert(src_line_size % 32 == 0 && sys::dos_text_reader::slack >= 32,
+                  "src_line takes whole pieces of 32 bytes");
+    for (std::size_t i = 0; i < text.size(); i += 32)
+        std::memcpy(state.src_line + i, text.data() + i, 32);
     state.src_line[text.size()] = '\0';
     state.src_length = text.size();
     r.line_too_long = lines.cut_short();

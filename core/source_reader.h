@@ -45,6 +45,8 @@ constexpr std::size_t max_open_sources = 16;
 struct source_reader {
     std::vector<open_source> open;
     std::vector<std::unique_ptr<depth_reader>> readers; // one for each depth
+    // The reader of the innermost file, at hand for each line.
+    depth_reader *innermost = nullptr;
     std::vector<source_record> records;
     std::size_t next_record = 0; // pass 2: the record the next opening takes
     // The folders of the option words i=DIR, in their order.

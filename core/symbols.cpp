@@ -3,6 +3,7 @@
 // tables are sorted byte-wise by name when they are printed.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -142,12 +143,11 @@ void grow_index() {
 // A signed change as an unsigned number that is small when the change is
 // small either way: 0, -1, 1, -2, 2, ... become 0, 1, 2, 3, 4, ...
 std::uint64_t zigzag(std::int64_t change) {
-    return change >= 0 ? static_cast<std::uint64_t>(change) << 1
-                       : (static_cast<std::uint64_t>(-(change + 1)) << 1) | 1;
+    const std::uint64_t sign = change < 0 ? ~std::uint64_t{0} : 0;
+    return (static_cast<std::uint64_t>(change) << 1) ^ sign;
 }
 std::int64_t unzigzag(std::uint64_t v) {
-    return (v & 1) == 0 ? static_cast<std::int64_t>(v >> 1)
-                        : -static_cast<std::int64_t>(v >> 1) - 1;
+    return static_cast<std::int64_t>((v >> 1) ^ (0 - (v & 1)));
 }
 
 // The change from one 32-bit number to another, at most 33 bits zigzagged.
@@ -165,6 +165,11 @@ std::uint8_t *put_varint(std::uint8_t *p, std::uint64_t v) {
     return p;
 }
 const std::uint8_t *get_varint(const std::uint8_t *p, std::uint64_t &v) {
+    // Most changes take a byte.
+    if (*p < 0x80) {
+        v = *p;
+        return p + 1;
+    }
     v = 0;
     for (int shift = 0;; shift += 7) {
         std::uint8_t byte = *p++;
@@ -238,9 +243,30 @@ bool name_before(const sorted_entry &a, const sorted_entry &b) {
 // last to the first; places where every name has the same byte (the padding
 // of short names) cost no pass. The arrays are left uninitialised: every
 // entry is written.
-std::unique_ptr<sorted_entry[]> sorted_symbols() {
+// The entries of sorted_symbols, in the memory that holds them.
+struct sorted_order {
+    sys::large_block memory;
+    sorted_entry *entries = nullptr;
+    // The other half of memory, which the sort used and no longer needs:
+    // room for n entries.
+    unsigned char *spare = nullptr;
+    const sorted_entry &operator[](std::size_t i) const { return entries[i]; }
+};
+
+// Memory for the sort's two arrays of n entries: the index's block once pass
+// 2 is over, as its pages are in place already, when it has room for them.
+sys::large_block sort_memory(std::size_t n) {
+    const std::size_t bytes = 2 * n * sizeof(sorted_entry);
+    if (state.spent_index_bytes < bytes) return sys::large_block(bytes);
+    state.spent_index_bytes = 0;
+    return std::move(state.spent_index);
+}
+
+sorted_order sorted_symbols() {
     std::size_t n = state.symbols.size();
-    std::unique_ptr<sorted_entry[]> order(new sorted_entry[n]);
+    sorted_order sorted{sort_memory(n)};
+    sorted_entry *order = reinterpret_cast<sorted_entry *>(sorted.memory.bytes());
+    sorted_entry *spare = order + n;
     std::vector<std::uint32_t> counts(sort_prefix_size * 256);
     for (std::size_t i = 0; i < n; ++i) {
         const symbol_node &node = state.symbols[i];
@@ -250,9 +276,7 @@ std::unique_ptr<sorted_entry[]> sorted_symbols() {
         for (std::size_t place = 0; place < sort_prefix_size; ++place)
             ++counts[place * 256 + static_cast<unsigned char>(node.name[place])];
     }
-    if (n < 2) return order;
-    std::unique_ptr<sorted_entry[]> spare(new sorted_entry[n]);
-    for (std::size_t place = sort_prefix_size; place-- > 0;) {
+    for (std::size_t place = sort_prefix_size; n > 1 && place-- > 0;) {
         std::uint32_t *count = &counts[place * 256];
         if (count[static_cast<unsigned char>(order[0].prefix[place])] == n) continue;
         std::uint32_t start = 0;
@@ -265,17 +289,18 @@ std::unique_ptr<sorted_entry[]> sorted_symbols() {
             const sorted_entry &entry = order[i];
             spare[count[static_cast<unsigned char>(entry.prefix[place])]++] = entry;
         }
-        order.swap(spare);
+        std::swap(order, spare);
     }
-    spare.reset();
     for (std::size_t i = 0; i < n;) {
         std::size_t j = i + 1;
         while (j < n && std::memcmp(order[j].prefix, order[i].prefix, sort_prefix_size) == 0)
             ++j;
-        if (j - i > 1) std::sort(order.get() + i, order.get() + j, name_before);
+        if (j - i > 1) std::sort(order + i, order + j, name_before);
         i = j;
     }
-    return order;
+    sorted.entries = order;
+    sorted.spare = reinterpret_cast<unsigned char *>(spare);
+    return sorted;
 }
 
 // Local labels are kept under keys that begin with a digit, which no other
@@ -286,7 +311,7 @@ bool is_printed(const sorted_entry &entry) {
 
 // The name column: 16 wide, or as wide as the longest printed name and one
 // more when a name is longer than 15 characters.
-std::size_t name_column(const sorted_entry *order, std::size_t n) {
+std::size_t name_column(const sorted_order &order, std::size_t n) {
     std::size_t longest = 0;
     if (!state.long_name_tails.empty())
         for (std::size_t i = 0; i < n; ++i)
@@ -297,10 +322,17 @@ std::size_t name_column(const sorted_entry *order, std::size_t n) {
 
 void put_name_and_value(const sorted_entry &entry, std::size_t column) {
     const symbol_node &node = state.symbols[entry.node];
-    if (node.name[label_size - 1] == 0)
-        listing.put_padded(node.name, column);
-    else
+    if (node.name[label_size - 1] != 0) {
         listing.put_padded(symbol_name(node).c_str(), column);
+    } else if (column == label_size) {
+        // The name's zero padding, made blanks, fills the column.
+        char *p = listing.room(label_size);
+        for (std::size_t i = 0; i < label_size; ++i)
+            p[i] = node.name[i] != '\0' ? node.name[i] : ' ';
+        listing.commit(label_size);
+    } else {
+        listing.put_padded(node.name, column);
+    }
     listing.put(' ');
     listing.put_hex(node.value, 4);
 }
@@ -311,6 +343,35 @@ symbol_node *node_of_lookup(const symbol_slot *slot) {
     if (slot != nullptr && slot->hash != 0) return &state.symbols[slot->node];
     if (state.pass_number == 2) diag_error("symbol Undefined on pass 2");
     return nullptr;
+}
+
+// The node that the definition by a line of the name, length characters
+// at text with 16 bytes readable, made in pass 1, when pass 2 makes its
+// definitions in the same order; none when that node bears another name, or
+// the name has more than 15 characters, and the name is searched for.
+symbol_node *defined_in_turn(const char *text, std::size_t length) {
+    std::size_t number = state.first_line_node + state.definitions_taken++;
+    if (number >= state.symbols.size() || is_long(length)) return nullptr;
+    symbol_node &node = state.symbols[number];
+    std::uint64_t bytes[2], word[2];
+    std::memcpy(bytes, text, label_size);
+    keep_first(word, bytes, length);
+    std::uint64_t stored[2];
+    std::memcpy(stored, node.name, label_size);
+    return stored[0] == word[0] && stored[1] == word[1] ? &node : nullptr;
+}
+
+// A definition in pass 2 finds its symbol, which must keep pass 1's value.
+int same_in_pass_2(const symbol_node &node, std::uint16_t value) {
+    if (node.value == value) return 1;
+    diag_error("Phasing Error");
+    return 0;
+}
+
+// Definitions before the first line (predefined names, d= words) are made
+// in pass 1 alone.
+bool by_a_line() {
+    return state.line_serial != 0;
 }
 
 } // namespace
@@ -326,8 +387,6 @@ int define_symbol(const char *name, std::uint16_t value) {
         length = local_symbol_key(name, length, local_key);
         name = local_key;
     }
-    // Growing first keeps the free place found below valid for a new node.
-    if (2 * (state.symbols.size() + 1) > state.symbol_index_size) grow_index();
     // Labels keep at most 15 characters unless "long" is on, and predefined
     // names and local keys no more; label_text and a local key have the 16
     // readable bytes, a copy gives them to any other name.
@@ -336,6 +395,10 @@ int define_symbol(const char *name, std::uint16_t value) {
         std::memcpy(padded, name, length);
         name = padded;
     }
+    if (state.pass_number == 2 && by_a_line())
+        if (symbol_node *node = defined_in_turn(name, length)) return same_in_pass_2(*node, value);
+    // Growing first keeps the free place found below valid for a new node.
+    if (2 * (state.symbols.size() + 1) > state.symbol_index_size) grow_index();
     // Names longer than 15 reach here only from labels, with "long" on.
     const bool long_name = is_long(length);
     const std::string_view tail =
@@ -344,16 +407,13 @@ int define_symbol(const char *name, std::uint16_t value) {
     name_key key = long_name ? long_key_of(name, length) : key_of(name, length);
     symbol_slot &slot = long_name ? find_long_place(key, tail) : find_place(key);
     if (symbol_node *node = node_of_lookup(&slot)) {
-        if (state.pass_number == 2) {
-            if (node->value == value) return 1;
-            diag_error("Phasing Error");
-            return 0;
-        }
+        if (state.pass_number == 2) return same_in_pass_2(*node, value);
         diag_error("Symbol Redefined");
         return 0;
     }
     std::uint32_t number = static_cast<std::uint32_t>(state.symbols.size());
     slot = {key.hash, number};
+    if (by_a_line() && state.first_line_node == no_symbol_number) state.first_line_node = number;
     symbol_node &node = state.symbols.emplace_back();
     std::memcpy(node.name, key.word, sizeof node.name);
     node.value = value;
@@ -383,9 +443,9 @@ std::string symbol_name(const symbol_node &node) {
 }
 
 void print_symbols() {
-    std::unique_ptr<sorted_entry[]> order = sorted_symbols();
+    const sorted_order order = sorted_symbols();
     std::size_t n = state.symbols.size();
-    std::size_t column = name_column(order.get(), n);
+    std::size_t column = name_column(order, n);
     for (std::size_t i = 0; i < n; ++i) {
         if (!is_printed(order[i])) continue;
         put_name_and_value(order[i], column);
@@ -393,68 +453,91 @@ void print_symbols() {
     }
 }
 
+// A symbol's counts while its lines are grouped: the last of them so far,
+// and where they end; as large as a sorted entry, and as aligned at most.
+struct symbol_counts {
+    std::uint32_t last = 0;
+    unsigned char end_bytes[8] = {};
+    std::uint64_t end() const {
+        std::uint64_t e;
+        std::memcpy(&e, end_bytes, sizeof e);
+        return e;
+    }
+    void set_end(std::uint64_t e) { std::memcpy(end_bytes, &e, sizeof e); }
+};
+static_assert(sizeof(symbol_counts) == sizeof(sorted_entry) &&
+                  alignof(symbol_counts) <= alignof(sorted_entry),
+              "a symbol's counts fill a spare entry");
+
 // The lines are grouped by symbol with a counting sort: end[node] becomes
 // the place of the symbol's first line in the order of printing, and the
 // lines go there in the order they were added, each as the change from its
 // symbol's line before, and end[node] moves on to the end of its lines.
 void print_xref() {
-    std::unique_ptr<sorted_entry[]> order = sorted_symbols();
+    const sorted_order order = sorted_symbols();
     std::size_t n = state.symbols.size();
-    std::vector<std::size_t> end(n);
-    std::vector<std::uint32_t> last(n);
+    // The counts take the sort's spare entries, one each.
+    symbol_counts *counts = reinterpret_cast<symbol_counts *>(order.spare);
+    std::fill(counts, counts + n, symbol_counts{});
     for_each_ref([&](const symbol_ref &ref) {
-        end[ref.node] += varint_size(change_between(last[ref.node], ref.line));
-        last[ref.node] = ref.line;
+        symbol_counts &c = counts[ref.node];
+        c.set_end(c.end() + varint_size(change_between(c.last, ref.line)));
+        c.last = ref.line;
     });
-    std::size_t start = 0;
+    std::uint64_t start = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        std::size_t &place = end[order[i].node];
-        std::size_t size = place;
-        place = start;
+        symbol_counts &c = counts[order[i].node];
+        std::uint64_t size = c.end();
+        c.set_end(start);
+        c.last = 0;
         start += size;
     }
-    std::unique_ptr<std::uint8_t[]> lines(new std::uint8_t[start]); // every byte is written
-    std::fill(last.begin(), last.end(), 0);
+    if (start > std::numeric_limits<std::size_t>::max()) throw std::bad_alloc();
+    // Every byte is written.
+    std::unique_ptr<std::uint8_t[]> lines(new std::uint8_t[static_cast<std::size_t>(start)]);
     for_each_ref([&](const symbol_ref &ref) {
-        std::uint8_t *at = lines.get() + end[ref.node];
-        end[ref.node] +=
-            static_cast<std::size_t>(put_varint(at, change_between(last[ref.node], ref.line)) - at);
-        last[ref.node] = ref.line;
+        symbol_counts &c = counts[ref.node];
+        std::uint8_t *at = lines.get() + c.end();
+        c.set_end(c.end() + static_cast<std::uint64_t>(
+                                put_varint(at, change_between(c.last, ref.line)) - at));
+        c.last = ref.line;
     });
-    std::size_t column = name_column(order.get(), n);
+    std::size_t column = name_column(order, n);
     // Continuation lines begin under the first line's numbers.
     std::string continuation = '\n' + std::string(column + 7, ' ');
     const std::uint8_t *next = lines.get();
     for (std::size_t i = 0; i < n; ++i) {
         const sorted_entry &entry = order[i];
-        const std::uint8_t *symbol_end = lines.get() + end[entry.node];
+        const std::uint8_t *symbol_end = lines.get() + counts[entry.node].end();
         if (!is_printed(entry)) {
             next = symbol_end;
             continue;
         }
         put_name_and_value(entry, column);
-        listing.put(" *");
-        // Ten numbers on the first line, eleven on every continuation line.
-        int counter = 1;
-        for (std::uint32_t line = 0; next != symbol_end;) {
-            std::uint64_t change;
-            next = get_varint(next, change);
-            line = static_cast<std::uint32_t>(line + unzigzag(change));
-            if (counter <= 10) {
-                ++counter;
-            } else {
-                listing.put(continuation.data(), continuation.size());
-                counter = 1;
+        listing.put(' ');
+        listing.put('*');
+        // Ten numbers on the first line, eleven on every continuation line,
+        // each line's numbers formatted in room taken for all of them.
+        std::uint32_t line = 0;
+        for (std::size_t most = 10; next != symbol_end; most = 11) {
+            if (most == 11) listing.put(continuation.data(), continuation.size());
+            char *const row = listing.room(most * (max_line_number_size + 1));
+            char *p = row;
+            for (std::size_t k = 0; k < most && next != symbol_end; ++k) {
+                std::uint64_t change;
+                next = get_varint(next, change);
+                line = static_cast<std::uint32_t>(line + unzigzag(change));
+                p = format_line_number(p, line);
+                *p++ = ' ';
             }
-            listing.put_dec(line, 4);
-            listing.put(' ');
+            listing.commit(static_cast<std::size_t>(p - row));
         }
         listing.put('\n');
     }
 }
 
 std::vector<std::uint32_t> symbols_by_name() {
-    std::unique_ptr<sorted_entry[]> order = sorted_symbols();
+    const sorted_order order = sorted_symbols();
     std::vector<std::uint32_t> nodes;
     for (std::size_t i = 0; i < state.symbols.size(); ++i)
         if (is_printed(order[i])) nodes.push_back(order[i].node);
@@ -468,13 +551,16 @@ std::vector<std::vector<std::uint32_t>> symbol_lines() {
 }
 
 void forget_symbol_index() {
-    state.symbol_index = sys::large_block();
+    state.spent_index_bytes = state.symbol_index_size * sizeof(symbol_slot);
+    state.spent_index = std::move(state.symbol_index);
     state.symbol_index_size = 0;
 }
 
 void release_symbols() {
     std::vector<symbol_node>().swap(state.symbols);
     forget_symbol_index();
+    state.spent_index = sys::large_block();
+    state.spent_index_bytes = 0;
     std::unordered_map<std::uint32_t, std::string>().swap(state.long_name_tails);
     std::vector<ref_block>().swap(state.ref_blocks);
     state.ref_next = state.ref_end = nullptr;

@@ -3,13 +3,47 @@
 // gathered byte stretch by byte stretch.
 #include "dos_text_reader.h"
 
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sys {
 
 namespace {
 
 constexpr char ctrl_z = 0x1A;
+
+// The place of the first line feed of the size bytes at p, or size. Most
+// lines are shorter than 32 characters, so one step of 32 bytes finds their
+// end without the cost of a call; the buffer's slack lets the step read past
+// size.
+std::size_t find_line_feed(const char *p, std::size_t size) {
+#if defined(__SSE2__)
+    static_assert(dos_text_reader::slack >= 32, "a step reads 32 bytes");
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    for (std::size_t i = 0; i < size; i += 32) {
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 16));
+        auto low_hits =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, line_feed)));
+        auto high_hits =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, line_feed)));
+        std::uint32_t hits = low_hits | high_hits << 16;
+        if (hits != 0) {
+            // A line feed past size is a byte of the slack or of an earlier read.
+            std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(hits));
+            return at < size ? at : size;
+        }
+    }
+    return size;
+#else
+    const void *hit = std::memchr(p, '\n', size);
+    return hit != nullptr ? static_cast<std::size_t>(static_cast<const char *>(hit) - p) : size;
+#endif
+}
 
 } // namespace
 
@@ -21,7 +55,7 @@ void dos_text_reader::start(file_handle file, content_hash *bytes_read) {
     memory_ = nullptr;
     memory_left_ = 0;
     bytes_read_ = bytes_read;
-    pos_ = len_ = 0;
+    pos_ = len_ = line_end_ = 0;
     next_cr_ = next_nul_ = next_sub_ = next_special_ = 0;
     at_end_ = false;
     at_file_start_ = true;
@@ -115,22 +149,29 @@ std::size_t dos_text_reader::next_special_byte(std::size_t from) {
     return next_special_;
 }
 
+// The line at pos_ was measured when the last line was taken, so its end is
+// known without waiting on a search, and the next line's search overlaps the
+// work on this one.
 dos_text_reader::outcome dos_text_reader::next_line() {
-    if (!at_end_ && pos_ < len_) {
-        const char *p = buf_.get() + pos_;
-        const char *lf = static_cast<const char *>(std::memchr(p, '\n', len_ - pos_));
-        if (lf != nullptr) {
-            const char *text_end = lf > p && lf[-1] == '\r' ? lf - 1 : lf;
-            std::size_t size = static_cast<std::size_t>(text_end - p);
-            if (size <= kept_most_ && buf_.get() + next_special_byte(pos_) >= text_end) {
-                text_ = std::string_view(p, size);
-                cut_short_ = false;
-                pos_ = static_cast<std::size_t>(lf + 1 - buf_.get());
-                return outcome::line;
-            }
+    if (!at_end_ && line_end_ < len_) {
+        const char *buf = buf_.get();
+        const char *p = buf + pos_;
+        const char *lf = buf + line_end_;
+        const char *text_end = lf > p && lf[-1] == '\r' ? lf - 1 : lf;
+        std::size_t size = static_cast<std::size_t>(text_end - p);
+        if (size <= kept_most_ && buf + next_special_byte(pos_) >= text_end) {
+            text_ = std::string_view(p, size);
+            cut_short_ = false;
+            pos_ = line_end_ + 1;
+            find_line_end();
+            return outcome::line;
         }
     }
     return gather_line();
+}
+
+void dos_text_reader::find_line_end() {
+    line_end_ = pos_ + find_line_feed(buf_.get() + pos_, len_ - pos_);
 }
 
 bool dos_text_reader::read_rest() {
@@ -202,6 +243,7 @@ dos_text_reader::outcome dos_text_reader::gather_line() {
         }
         pos_ = len_;
     }
+    find_line_end();
     cut_short_ = length > kept_most_;
     text_ = std::string_view(gathered_.data(), gathered_len_);
     return got ? outcome::line : outcome::end;

@@ -21,7 +21,7 @@ class dos_text_reader {
   public:
     // Every line's text is followed by at least this many readable bytes, so
     // that it may be copied in pieces of this size.
-    static constexpr std::size_t slack = 16;
+    static constexpr std::size_t slack = 32;
     static constexpr std::size_t buffer_size = 1 << 16;
     static constexpr std::size_t no_limit = std::numeric_limits<std::size_t>::max();
 
@@ -61,6 +61,7 @@ class dos_text_reader {
     void find_special_bytes();
     std::size_t find_in_buffer(char c, std::size_t from) const;
     std::size_t next_special_byte(std::size_t from);
+    void find_line_end();
     outcome gather_line();
     void keep(const char *text, std::size_t size);
 
@@ -71,8 +72,10 @@ class dos_text_reader {
     std::size_t memory_left_ = 0;
     content_hash *bytes_read_ = nullptr;
     std::unique_ptr<char[]> buf_;
-    std::size_t pos_ = 0;       // next unread byte of buf_
-    std::size_t len_ = 0;       // bytes of buf_ filled by the last read
+    std::size_t pos_ = 0; // next unread byte of buf_
+    std::size_t len_ = 0; // bytes of buf_ filled by the last read
+    // The line feed that ends the line at pos_, or len_ when buf_ holds none.
+    std::size_t line_end_ = 0;
     bool at_end_ = false;       // end of file, 0x1A or a read error seen
     bool at_file_start_ = true; // nothing read yet: a byte-order mark may come
     // Where the next CR, NUL and 0x1A of buf_ stand, len_ when there is none,

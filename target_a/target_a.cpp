@@ -159,7 +159,7 @@ const std::size_t target_opcode_count = std::size(target_opcodes);
 namespace {
 
 bool names_index_register(const char *text) {
-    return word_matches(text, "X") || word_matches(text, "x");
+    return to_lower(text[0]) == 'x' && ends_word(text[1]);
 }
 
 int choose_operand_mode() {
@@ -182,7 +182,6 @@ int choose_operand_mode() {
 
 void encode_indexed(std::uint16_t opcode) {
     state.addressing_form = "indexed";
-    emit_byte(opcode);
     std::uint16_t offset = 0;
     if (scan_char() == ',' || names_index_register(state.operand_text)) {
         if (scan_char() == ',') ++state.scan_pos;
@@ -194,7 +193,7 @@ void encode_indexed(std::uint16_t opcode) {
             diag_warning("Indexed Addressing Assumed");
     }
     if (as_signed(offset) < 0 || as_signed(offset) > 255) diag_warning("Value Truncated");
-    emit_byte(low_byte(offset));
+    emit_bytes(opcode, low_byte(offset), 0, 2);
 }
 
 void encode_general(std::uint16_t opcode, int mode) {
@@ -202,8 +201,7 @@ void encode_general(std::uint16_t opcode, int mode) {
     case mode_immediate:
         state.addressing_form = "immediate";
         take_char();
-        emit_byte(opcode);
-        emit_byte(byte_operand(evaluate_expression()));
+        emit_bytes(opcode, byte_operand(evaluate_expression()), 0, 2);
         return;
     case mode_indexed:
         state.line_cycles += 3;
@@ -217,14 +215,13 @@ void encode_general(std::uint16_t opcode, int mode) {
                                 : address.form == operand_form::short_form;
         if (direct) {
             state.addressing_form = "direct";
-            emit_byte(opcode + form_direct);
-            emit_byte(low_byte(address.value));
+            emit_bytes(opcode + form_direct, low_byte(address.value), 0, 2);
             state.line_cycles += 1;
         } else {
             state.addressing_form = "extended";
             state.forced_long_form = address.forward && value >= 0 && value <= 255;
-            emit_byte(opcode + form_extended);
-            emit_word(address.value);
+            emit_bytes(opcode + form_extended, high_byte(address.value), low_byte(address.value),
+                       3);
             state.line_cycles += 2;
         }
         return;
@@ -237,13 +234,12 @@ void encode_branch(std::uint16_t opcode) {
     std::uint16_t offset = 0xFFFE; // a branch to itself
     const expression_result target = evaluate_expression();
     if (target.ok) offset = static_cast<std::uint16_t>(target.value - (state.location + 2));
-    emit_byte(opcode);
     // Only pass 2 knows every target.
     if (state.pass_number == 2 && (as_signed(offset) > 127 || as_signed(offset) < -128)) {
         diag_error("Branch out of Range");
         offset = 0xFFFE;
     }
-    emit_byte(low_byte(offset));
+    emit_bytes(opcode, low_byte(offset), 0, 2);
 }
 
 } // namespace
@@ -283,16 +279,15 @@ void encode_instruction(std::int16_t opcode, std::int16_t op_class) {
         }
         const std::uint16_t address = evaluate_expression().value;
         state.addressing_form = "extended";
-        emit_byte(op + (form_extended - form_indexed));
-        emit_word(address);
+        emit_bytes(op + (form_extended - form_indexed), high_byte(address), low_byte(address), 3);
         return;
     }
     case cls_word_immediate:
         if (mode == mode_immediate) {
             state.addressing_form = "immediate";
-            emit_byte(op);
             take_char();
-            emit_word(evaluate_expression().value);
+            const std::uint16_t value = evaluate_expression().value;
+            emit_bytes(op, high_byte(value), low_byte(value), 3);
             return;
         }
         encode_general(op, mode);

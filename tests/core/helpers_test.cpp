@@ -1,5 +1,6 @@
 // In-process checks of what no run shows from outside: the text helpers,
 // the table look-up, the one-off ']' ending and repeated runs in a process.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,6 +28,21 @@ TEST(TextHelpers, WordMatches) {
         EXPECT_TRUE(word_matches((std::string("nol") + after + "z").c_str(), "nol")) << after;
     for (char after : std::string(":./#'0a$_[<>"))
         EXPECT_FALSE(word_matches((std::string("nol") + after).c_str(), "nol")) << after;
+}
+
+// The tables' line numbers: "%04u", checked against snprintf at every
+// change in the count of digits and at the largest line.
+TEST(TextHelpers, LineNumbersAsPrintfGivesThem) {
+    std::vector<std::uint32_t> values = {0, 7, 42, 4294967295u};
+    for (std::uint64_t power = 10; power <= 4294967295u; power *= 10)
+        for (std::uint64_t v : {power - 1, power, power + 1})
+            values.push_back(static_cast<std::uint32_t>(v));
+    for (std::uint32_t v : values) {
+        char expected[16], got[16] = {};
+        std::snprintf(expected, sizeof expected, "%04u", v);
+        char *end = format_line_number(got, v);
+        EXPECT_EQ(std::string(got, static_cast<std::size_t>(end - got)), expected) << v;
+    }
 }
 
 TEST(TextHelpers, CharacterClasses) {

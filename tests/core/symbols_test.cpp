@@ -146,6 +146,14 @@ TEST(SymbolTable, DefinitionErrors) {
          .run = {.sources = {{"p.asm", "x equ y\ny equ 5\n fdb x\n"}}, .options = quiet},
          .out = assembling("p.asm") + error("p.asm", 1, "Phasing Error") + counts(1, 0),
          .status = 1},
+        // Pass 1 reserves nothing for the forward "later", so in pass 2 the
+        // label and the local label behind it stand 2 bytes further on.
+        {.name = "labels that move in pass 2 are phasing errors, local labels too",
+         .run = {.sources = {{"p.asm", " rmb later\nlab nop\n1$ nop\n bra 1$\nlater equ 2\n"}},
+                 .options = quiet},
+         .out = assembling("p.asm") + error("p.asm", 2, "Phasing Error") +
+                error("p.asm", 3, "Phasing Error") + counts(2, 0),
+         .status = 2},
         {.name = "a name never defined: undefined on pass 2, value 0, not in the tables",
          .run = {.sources = {{"p.asm", " fdb nosuch+1\n"}}, .options = {"nol", "s"}},
          .out = assembling("p.asm") + error("p.asm", 1, "symbol Undefined on pass 2") + form_feed +
@@ -375,6 +383,48 @@ TEST(CrossReference, LinesFarApartAndPastABlockComeBackExact) {
     e2e::outcome r = e2e::run("asm-a", source, {"nol"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, assembling("p.asm") + "\f\n" + xref + counts(0, 0));
+}
+
+// The table's sort and its counts share memory that depends on how many
+// symbols there are and how large the index grew for them: counts on both
+// sides of where the index's room runs short, odd and even, each print every
+// symbol with its lines, worked out here.
+TEST(CrossReference, EverySymbolAroundTheIndexSizes) {
+    for (int count : {1, 2, 3, 340, 341, 342, 511, 512, 513}) {
+        SCOPED_TRACE("symbols: " + std::to_string(count));
+        struct symbol {
+            std::string name;
+            int value;
+            std::vector<int> lines;
+        };
+        std::vector<symbol> symbols;
+        std::string source;
+        int line = 0;
+        // Defined in descending order of name, used in ascending order.
+        for (int i = count - 1; i >= 0; --i) {
+            symbols.push_back({"n" + std::to_string(i), i, {++line}});
+            source += symbols.back().name + " equ " + std::to_string(i) + "\n";
+        }
+        for (int i = count - 1; i >= 0; --i) {
+            source += " fdb " + symbols[static_cast<std::size_t>(i)].name + "\n";
+            symbols[static_cast<std::size_t>(i)].lines.push_back(++line);
+        }
+        std::sort(symbols.begin(), symbols.end(),
+                  [](const symbol &a, const symbol &b) { return a.name < b.name; });
+        std::string xref;
+        for (const symbol &sym : symbols) {
+            xref += symbol_row(sym.name, sym.value) + " *";
+            for (int l : sym.lines) {
+                char number[16];
+                std::snprintf(number, sizeof number, "%04d ", l);
+                xref += number;
+            }
+            xref += "\n";
+        }
+        e2e::outcome r = e2e::run("asm-a", source, {"nol"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, assembling("p.asm") + "\f\n" + xref + counts(0, 0));
+    }
 }
 
 } // namespace

@@ -210,6 +210,31 @@ TEST_P(DosTextReader, GivesEachLine) {
 INSTANTIATE_TEST_SUITE_P(Cases, DosTextReader, testing::ValuesIn(reader_cases()),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A line feed ends each line wherever it falls in the 32-byte steps that
+// look for it, one step further on or right at a step's end, with or
+// without a CR before it.
+TEST(DosTextReader, LineFeedAtEveryPlaceOfASearchStep) {
+    std::string bytes;
+    std::vector<line> expected;
+    for (std::size_t length = 0; length <= 100; ++length) {
+        bytes +=
+            text(length, static_cast<char>('a' + length % 26)) + (length % 3 == 0 ? "\r\n" : "\n");
+        expected.push_back({text(length, static_cast<char>('a' + length % 26))});
+    }
+    EXPECT_EQ(read_file(bytes, assembler_limit), expected);
+}
+
+// The last read of a file is short and leaves the earlier read's line feeds
+// behind it in the buffer; none of them may end the last line.
+TEST(DosTextReader, LineFeedsLeftFromAnEarlierReadEndNoLine) {
+    for (std::size_t tail : {1, 15, 16, 31, 32, 33}) {
+        std::string bytes = std::string(buffer, '\n') + text(tail, 'z');
+        std::vector<line> expected(buffer, line{});
+        expected.push_back({text(tail, 'z')});
+        EXPECT_EQ(read_file(bytes, assembler_limit), expected) << tail << " bytes after the buffer";
+    }
+}
+
 // The rules byte by byte, for files the reader takes in its own pieces: CR
 // vanishes, a NUL ends the text, 0x1A ends the file, a line ends at its line
 // feed, and bytes after the last one make a line only when one of them is

@@ -116,7 +116,27 @@ INSTANTIATE_TEST_SUITE_P(
                               end_record},
         object_case{.name = "InstructionAcrossTheWrap",
                     .source = " org $FFFE\n ldx #$1234\n",
-                    .object = s1(0xFFFE, {0xCE, 0x12}) + s1(0, {0x34}) + end_record}),
+                    .object = s1(0xFFFE, {0xCE, 0x12}) + s1(0, {0x34}) + end_record},
+        // An instruction's last byte that fills the record, or lands at
+        // $FFFF, sends it out before the next byte.
+        object_case{.name = "InstructionFillsTheRecord",
+                    .source =
+                        [] {
+                            std::string s;
+                            for (int i = 0; i < 16; ++i)
+                                s += " ldaa #$55\n";
+                            return s + " nop\n";
+                        }(),
+                    .object =
+                        [] {
+                            bytes all;
+                            for (int i = 0; i < 16; ++i)
+                                all = concat(all, {0x86, 0x55});
+                            return s1(0, all) + s1(0x20, {0x01}) + end_record;
+                        }()},
+        object_case{.name = "InstructionEndingAtTheWrap",
+                    .source = " org $FFFD\n ldx #$1234\n nop\n",
+                    .object = s1(0xFFFD, {0xCE, 0x12, 0x34}) + s1(0, {0x01}) + end_record}),
     [](const ::testing::TestParamInfo<object_case> &info) { return std::string(info.param.name); });
 
 TEST(ObjectFile, EveryFileEndsItsRecord) {

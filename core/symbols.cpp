@@ -257,9 +257,13 @@ struct sorted_order {
 // 2 is over, as its pages are in place already, when it has room for them.
 sys::large_block sort_memory(std::size_t n) {
     const std::size_t bytes = 2 * n * sizeof(sorted_entry);
-    if (state.spent_index_bytes < bytes) return sys::large_block(bytes);
+    sys::large_block spent = std::move(state.spent_index);
+    const bool room = state.spent_index_bytes >= bytes;
     state.spent_index_bytes = 0;
-    return std::move(state.spent_index);
+    if (room) return spent;
+    // Released before the new block is taken, so that both are never held.
+    spent = sys::large_block();
+    return sys::large_block(bytes);
 }
 
 sorted_order sorted_symbols() {

@@ -91,6 +91,11 @@ struct symbol_slot {
     std::uint32_t node;
 };
 
+// The index's places, old_size of them (a power of two, at most half of
+// them taken) and as many free ones behind them, rearranged in place for a
+// search from each hash's home with a mask twice as large (symbols.cpp).
+void double_places_in_place(symbol_slot *places, std::size_t old_size);
+
 // One line of the cross-reference: the definition (pass 1) or a use (pass 2)
 // of the symbol numbered node. They are kept in the order they happen and
 // grouped by symbol only when the cross-reference is printed.

@@ -120,24 +120,29 @@ symbol_slot *place_of(const char *text, std::size_t length) {
                             std::string_view(text + label_size - 1, length - (label_size - 1)));
 }
 
+// The index keeps room behind its places for up to 2^29 of them (2^28
+// symbols), less where the address space is smaller.
+const std::size_t most_index_bytes = static_cast<std::size_t>(
+    std::min<std::uint64_t>(std::uint64_t{1} << 32, std::numeric_limits<std::size_t>::max() / 4));
+
+// The index grows to twice its places, in its own block where that can
+// grow: only the new half's pages are new.
 void grow_index() {
-    std::size_t size = state.symbol_index_size == 0 ? 1024 : 2 * state.symbol_index_size;
-    sys::large_block previous(size * sizeof(symbol_slot));
-    if (!previous.zeroed()) std::memset(previous.bytes(), 0, size * sizeof(symbol_slot));
-    std::swap(previous, state.symbol_index);
-    const symbol_slot *old_places = reinterpret_cast<const symbol_slot *>(previous.bytes());
-    std::size_t old_size = state.symbol_index_size;
-    state.symbol_index_size = size;
-    symbol_slot *places = index_places();
-    std::size_t mask = size - 1;
-    for (std::size_t n = 0; n < old_size; ++n) {
-        const symbol_slot &slot = old_places[n];
-        if (slot.hash == 0) continue;
-        std::size_t i = slot.hash & mask;
-        while (places[i].hash != 0)
-            i = (i + 1) & mask;
-        places[i] = slot;
+    const std::size_t old_size = state.symbol_index_size;
+    const std::size_t size = old_size == 0 ? 1024 : 2 * old_size;
+    const std::size_t bytes = size * sizeof(symbol_slot);
+    if (old_size == 0) {
+        state.symbol_index = sys::large_block::growable(bytes, most_index_bytes);
+        state.symbol_index_size = size;
+        return;
     }
+    if (!state.symbol_index.grow(bytes)) {
+        sys::large_block larger = sys::large_block::growable(bytes, most_index_bytes);
+        std::memcpy(larger.bytes(), state.symbol_index.bytes(), old_size * sizeof(symbol_slot));
+        state.symbol_index = std::move(larger);
+    }
+    state.symbol_index_size = size;
+    double_places_in_place(index_places(), old_size);
 }
 
 // A signed change as an unsigned number that is small when the change is
@@ -379,6 +384,38 @@ bool by_a_line() {
 }
 
 } // namespace
+
+// The index of old_size places doubled in place, its new half free: each
+// entry goes where a search with the larger mask finds it. The entries are
+// taken in order from just past a free place, so that no search passes
+// over one before its turn: an entry at place p has its home at or before
+// p, or in the new half, where only entries already taken stand, and a
+// search that runs off the end into the old half meets only entries
+// already taken before p, which is free while its entry moves. The entries
+// before the first free place belong to a stretch that ran round the old
+// end: they are taken aside first and put back last.
+void double_places_in_place(symbol_slot *places, std::size_t old_size) {
+    const std::size_t mask = 2 * old_size - 1;
+    auto put = [&](const symbol_slot &slot) {
+        std::size_t i = slot.hash & mask;
+        while (places[i].hash != 0)
+            i = (i + 1) & mask;
+        places[i] = slot;
+    };
+    std::size_t first_free = 0;
+    while (places[first_free].hash != 0)
+        ++first_free;
+    const std::vector<symbol_slot> round_the_end(places, places + first_free);
+    std::fill(places, places + first_free, symbol_slot{});
+    for (std::size_t p = first_free + 1; p < old_size; ++p) {
+        if (places[p].hash == 0) continue;
+        const symbol_slot slot = places[p];
+        places[p] = {};
+        put(slot);
+    }
+    for (const symbol_slot &slot : round_the_end)
+        put(slot);
+}
 
 int define_symbol(const char *name, std::uint16_t value) {
     std::size_t length = std::strlen(name);

@@ -420,6 +420,52 @@ large_block::large_block(std::size_t size) {
     bytes_ = static_cast<unsigned char *>(::operator new(size));
 }
 
+large_block large_block::growable(std::size_t size, std::size_t most) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (size <= most) {
+        // Address space only: no page is given, nor counted against the
+        // system's memory, before grow makes it usable.
+        const std::size_t whole = (most + huge_size - 1) / huge_size * huge_size;
+        void *raw = mmap(nullptr, whole + huge_size, PROT_NONE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (raw != MAP_FAILED) {
+            auto *start = static_cast<unsigned char *>(raw);
+            std::size_t before =
+                (huge_size - reinterpret_cast<std::uintptr_t>(start) % huge_size) % huge_size;
+            if (before > 0) munmap(start, before);
+            munmap(start + before + whole, huge_size - before);
+            large_block block;
+            block.bytes_ = start + before;
+            block.mapped_ = whole;
+            block.growable_ = true;
+            if (block.grow(size)) return block;
+        }
+    }
+#else
+    (void)most;
+#endif
+    large_block block(size);
+    if (!block.zeroed()) std::memset(block.bytes(), 0, size);
+    return block;
+}
+
+bool large_block::grow(std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (!growable_ || size > mapped_ || (usable_ < huge_size && size >= huge_size)) return false;
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t usable = (size + page - 1) / page * page;
+    if (usable <= usable_) return true;
+    if (mprotect(bytes_ + usable_, usable - usable_, PROT_READ | PROT_WRITE) != 0) return false;
+    // Only advice, as for any large block.
+    if (usable >= huge_size) madvise(bytes_, usable, MADV_HUGEPAGE);
+    usable_ = usable;
+    return true;
+#else
+    (void)size;
+    return false;
+#endif
+}
+
 void large_block::release() {
     if (bytes_ == nullptr) return;
     if (mapped_ > 0)

@@ -461,6 +461,17 @@ bool set_up_process() {
 large_block::large_block(std::size_t size)
     : bytes_(static_cast<unsigned char *>(::operator new(size))) {}
 
+// No address space is kept ahead: each size is a block of its own.
+large_block large_block::growable(std::size_t size, std::size_t) {
+    large_block block(size);
+    std::memset(block.bytes(), 0, size);
+    return block;
+}
+
+bool large_block::grow(std::size_t) {
+    return false;
+}
+
 void large_block::release() {
     ::operator delete(bytes_);
     bytes_ = nullptr;

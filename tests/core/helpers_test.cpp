@@ -2,6 +2,7 @@
 // the table look-up, the one-off ']' ending and repeated runs in a process.
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,74 @@ TEST(TextHelpers, LineNumbersAsPrintfGivesThem) {
         char *end = format_line_number(got, v);
         EXPECT_EQ(std::string(got, static_cast<std::size_t>(end - got)), expected) << v;
     }
+}
+
+// The symbol index's doubling in place, on places filled as the index
+// fills them (linear probing from hash & mask): afterwards every entry must
+// be found by the same search with the doubled mask, none lost, none twice.
+// Homes are chosen to make stretches that run round the old end (the ones
+// a doubling in place gets wrong most easily), stretches that move to the
+// new half, and random fillings up to half full.
+namespace index_doubling {
+
+void insert(std::vector<symbol_slot> &places, std::size_t size, symbol_slot slot) {
+    std::size_t i = slot.hash & (size - 1);
+    while (places[i].hash != 0)
+        i = (i + 1) & (size - 1);
+    places[i] = slot;
+}
+
+void expect_all_found(const std::vector<symbol_slot> &places, std::size_t size,
+                      const std::vector<symbol_slot> &entries) {
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        taken += places[i].hash != 0;
+    EXPECT_EQ(taken, entries.size());
+    for (const symbol_slot &e : entries) {
+        std::size_t i = e.hash & (size - 1), probes = 0;
+        while (places[i].hash != 0 && places[i].node != e.node && probes++ < size)
+            i = (i + 1) & (size - 1);
+        EXPECT_TRUE(places[i].hash == e.hash && places[i].node == e.node)
+            << "hash " << e.hash << " node " << e.node;
+    }
+}
+
+void check(std::size_t old_size, const std::vector<std::uint32_t> &hashes) {
+    std::vector<symbol_slot> places(2 * old_size, symbol_slot{0, 0});
+    std::vector<symbol_slot> entries;
+    for (std::uint32_t home : hashes) {
+        // Bits above the doubled mask keep every hash from 0, a free place.
+        const std::uint32_t h = home | static_cast<std::uint32_t>(entries.size() + 1) << 20;
+        entries.push_back({h, static_cast<std::uint32_t>(entries.size())});
+        insert(places, old_size, entries.back());
+    }
+    double_places_in_place(places.data(), old_size);
+    expect_all_found(places, 2 * old_size, entries);
+}
+
+} // namespace index_doubling
+
+TEST(SymbolIndex, DoublingInPlaceKeepsEveryEntryFindable) {
+    using index_doubling::check;
+    const std::uint32_t m = 16, high = 16; // old size, and the bit that moves a home up
+    // A stretch from place 14 round the end to place 2, homes in both halves.
+    check(m, {14, 14 + high, 15, 14, 15 + high, 0, 14 + high});
+    // The same with places 0 and 1 holding their own homes too.
+    check(m, {0, 1, 14, 15 + high, 14 + high, 15, 1 + high});
+    // Every entry moves to the new half, some round its end into place 0.
+    check(m, {30, 30, 31, 31, 30, 13 + high, 29});
+    // Half full, one long stretch round the end.
+    check(m, {12, 12, 12, 12, 12, 12, 12, 12});
+    check(m, {12 + high, 12, 12 + high, 12, 12 + high, 12, 12 + high, 12});
+    // Random fillings of several sizes, up to half full.
+    std::mt19937 random(17);
+    for (std::uint32_t size : {2u, 4u, 16u, 64u, 1024u})
+        for (int round = 0; round < 200; ++round) {
+            std::vector<std::uint32_t> hashes(random() % (size / 2 + 1));
+            for (std::uint32_t &h : hashes)
+                h = static_cast<std::uint32_t>(random() % (2 * size));
+            check(size, hashes);
+        }
 }
 
 TEST(TextHelpers, CharacterClasses) {

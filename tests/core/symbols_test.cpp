@@ -3,6 +3,8 @@
 // passes.
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,40 @@ TEST(SymbolTable, RunningOutOfMemoryIsAFatalStop) {
     EXPECT_EQ(r.out, "Out of memory\n");
     EXPECT_EQ(r.err, "fatal:  perror: Cannot allocate memory\n");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"m.asm"});
+}
+
+// The index doubles in place as names come (1024 places, then 2048, 4096
+// and 8192 for 3000 names): random names, defined and then used in a
+// random order, must each be found in both passes with their values, in
+// every layout the doublings leave, stretches that run round the index's
+// end among them.
+TEST(SymbolTable, RandomNamesThroughEveryGrowth) {
+    std::mt19937 random(20270102);
+    const std::string first = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_.";
+    const std::string rest = first + "0123456789$";
+    for (int program = 0; program < 12; ++program) {
+        SCOPED_TRACE("program " + std::to_string(program));
+        std::map<std::string, int> values;
+        std::vector<std::string> names;
+        std::string source;
+        while (names.size() < 3000) {
+            std::string name(1, first[random() % first.size()]);
+            for (std::size_t n = random() % 15; n > 0; --n)
+                name += rest[random() % rest.size()];
+            if (!values.emplace(name, static_cast<int>(names.size())).second) continue;
+            source += name + " equ " + std::to_string(names.size()) + "\n";
+            names.push_back(name);
+        }
+        std::shuffle(names.begin(), names.end(), random);
+        for (const std::string &name : names)
+            source += " fdb " + name + "\n";
+        std::string table;
+        for (const auto &[name, value] : values)
+            table += symbol_row(name, value) + "\n";
+        e2e::outcome r = e2e::run("asm-a", source, {"nol", "s", "nocre"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, assembling("p.asm") + form_feed + table + counts(0, 0));
+    }
 }
 
 TEST(SymbolTable, DefinitionErrors) {

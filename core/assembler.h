@@ -585,6 +585,11 @@ struct alignas(8) expression_result {
 // Reads the expression at scan_pos and leaves scan_pos behind it.
 // bracket_ends lets one evaluation also stop at ']'.
 expression_result evaluate_expression(bool bracket_ends = false);
+// evaluate_expression where the text at scan_pos begins with the name of the
+// symbol numbered node, length characters long: when the name alone is the
+// expression, as a register's name often is, it is used without a look-up.
+expression_result evaluate_expression_at_name(std::uint32_t node, std::size_t length,
+                                              bool bracket_ends = false);
 // The low byte of an operand bound for a byte field, with the warning
 // "Value truncated" when it does not fit: -32768 to 255 fit (a negative value
 // goes out as its two's complement), and '<' asks for the low byte of any

@@ -435,3 +435,14 @@ std::uint16_t unsigned_operand(const expression_result &operand, int bits) {
         diag_warning("Value truncated");
     return operand.value & mask;
 }
+
+expression_result evaluate_expression_at_name(std::uint32_t node, std::size_t length,
+                                              bool bracket_ends) {
+    const std::size_t start = state.scan_pos;
+    if (!ends_expression(state.operand_text[start + length], bracket_ends))
+        return evaluate_expression(bracket_ends);
+    asked_form = operand_form::any;
+    named_forward = false;
+    state.scan_pos += length;
+    return finish(use_symbol(&state.symbols[node], start, length), true);
+}

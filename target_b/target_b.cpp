@@ -103,6 +103,21 @@ constexpr std::uint16_t form_immediate = 0x08;
 constexpr std::uint16_t form_indirect_y = 0x10;
 constexpr std::uint16_t form_direct = 0x18;
 
+// The symbols x, X, y and Y, in that order, as target_init makes them.
+std::uint32_t register_nodes[4];
+
+// A data location: most operands that name X or Y name nothing else, and
+// skip the look-up.
+expression_result evaluate_location(bool bracket_ends = false) {
+    switch (scan_char()) {
+    case 'x': return evaluate_expression_at_name(register_nodes[0], 1, bracket_ends);
+    case 'X': return evaluate_expression_at_name(register_nodes[1], 1, bracket_ends);
+    case 'y': return evaluate_expression_at_name(register_nodes[2], 1, bracket_ends);
+    case 'Y': return evaluate_expression_at_name(register_nodes[3], 1, bracket_ends);
+    default: return evaluate_expression(bracket_ends);
+    }
+}
+
 void emit_three_bytes(std::uint16_t first, std::uint16_t second, std::uint16_t third) {
     emit_byte(first);
     emit_byte(second);
@@ -130,7 +145,7 @@ std::uint16_t short_form(std::uint16_t opcode, std::uint16_t value) {
 void encode_indirect(std::uint16_t opcode) {
     state.addressing_form = "indirect";
     const char first = take_char();
-    const std::uint16_t location = evaluate_expression(first == '[').value;
+    const std::uint16_t location = evaluate_location(first == '[').value;
     if (scan_char() != ']' && first != ',') diag_warning("Missing ']'");
     if (location == location_x) {
         emit_byte(opcode);
@@ -143,7 +158,7 @@ void encode_indirect(std::uint16_t opcode) {
 }
 
 void encode_direct(std::uint16_t opcode) {
-    const expression_result address = evaluate_expression();
+    const expression_result address = evaluate_location();
     const std::uint16_t value = address.value;
     const std::uint16_t address_byte = byte_operand(address);
     // A value that was unknown in pass 1 must not shrink the statement in
@@ -222,7 +237,7 @@ void encode_bit(std::uint16_t opcode, bool branches) {
     }
     emit_byte(static_cast<std::uint16_t>(opcode + bit));
     expect_comma(diag_error);
-    emit_byte(byte_operand(evaluate_expression()));
+    emit_byte(byte_operand(evaluate_location()));
     if (!branches) return;
     expect_comma(diag_error);
     emit_byte(low_byte(long_branch_offset("Branch out of Range")));
@@ -230,7 +245,7 @@ void encode_bit(std::uint16_t opcode, bool branches) {
 
 void encode_move_immediate(std::uint16_t opcode) {
     state.addressing_form = "direct and immediate";
-    const std::uint16_t address = byte_operand(evaluate_expression());
+    const std::uint16_t address = byte_operand(evaluate_location());
     expect_comma(diag_warning);
     const std::uint16_t value = byte_operand(evaluate_expression());
     emit_three_bytes(opcode, address, value);
@@ -245,10 +260,11 @@ void encode_load(std::uint16_t opcode, std::uint16_t location) {
 } // namespace
 
 void target_init() {
-    define_symbol("x", location_x);
-    define_symbol("X", location_x);
-    define_symbol("y", location_y);
-    define_symbol("Y", location_y);
+    const char *const register_names[] = {"x", "X", "y", "Y"};
+    for (std::size_t i = 0; i < std::size(register_names); ++i) {
+        define_symbol(register_names[i], i < 2 ? location_x : location_y);
+        register_nodes[i] = static_cast<std::uint32_t>(state.symbols.size() - 1);
+    }
     define_symbol("a", location_a);
     define_symbol("A", location_a);
 }

@@ -230,6 +230,34 @@ TEST(Predefined, ListedWithTheUserSymbols) {
                      "\n\nNumber of errors 0\nNumber of warnings 0\n");
 }
 
+// A register's name alone in each place that takes a data location, and
+// as part of a larger expression: every use is listed on its own line.
+TEST(Predefined, UsedInEveryLocationForm) {
+    e2e::outcome a = e2e::run("asm-b",
+                              " lda x\n sta Y\tstore\n inc x+1\n add [X]\n cmp ,y\n"
+                              " bset 3,x\n mvi Y,5\n brclr 7,y,*\n",
+                              {"nol", "s"});
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(asm_b::hex(srecord::object_bytes(a.file("p.s19"))),
+              "AC BD A9 E2 F4 DB 80 B0 81 05 C7 81 FD");
+    EXPECT_EQ(a.out, "\n  Assembling p.asm\n"
+                     "\f\n"
+                     "A                00ff\n"
+                     "X                0080\n"
+                     "Y                0081\n"
+                     "a                00ff\n"
+                     "x                0080\n"
+                     "y                0081\n"
+                     "\f\n"
+                     "A                00ff *0000 \n"
+                     "X                0080 *0000 0004 \n"
+                     "Y                0081 *0000 0002 0007 \n"
+                     "a                00ff *0000 \n"
+                     "x                0080 *0000 0001 0003 0006 \n"
+                     "y                0081 *0000 0005 0008 \n"
+                     "\n\nNumber of errors 0\nNumber of warnings 0\n");
+}
+
 TEST(Predefined, CannotBeDefinedAgain) {
     for (const char *name : {"x", "X", "y", "Y", "a", "A"}) {
         for (const std::string &line :

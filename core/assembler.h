@@ -377,6 +377,14 @@ struct assembler_state {
     // pages nearly each would miss the page tables' cache as well.
     sys::large_block symbol_index;
     std::size_t symbol_index_size = 0; // places, a power of two; 0 before the first
+    // The names looked up or defined lately, by a few bits of their first
+    // 16 bytes, with their nodes: most look-ups are of a name used or
+    // defined a few lines before, and find it here without the index.
+    struct recent_name {
+        std::uint64_t word[2]; // as the node holds them; no name is all zeros
+        std::uint32_t node;
+    };
+    recent_name recent_names[256] = {};
     // The index's block once pass 2 no longer needs it, of spent_index_bytes:
     // its pages are in place, so the tables' sort takes it when it is enough.
     sys::large_block spent_index;

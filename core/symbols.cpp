@@ -370,6 +370,33 @@ symbol_node *defined_in_turn(const char *text, std::size_t length) {
     return stored[0] == word[0] && stored[1] == word[1] ? &node : nullptr;
 }
 
+// The place among the recent names of a name's first 16 bytes.
+assembler_state::recent_name &recent_place(const std::uint64_t (&word)[2]) {
+    const std::uint64_t mixed = (word[0] ^ (word[1] * 0xC2B2AE3D27D4EB4Fu)) * 0x9E3779B97F4A7C15u;
+    return state.recent_names[mixed >> 56];
+}
+
+void remember(const symbol_node &node) {
+    std::uint64_t word[2];
+    std::memcpy(word, node.name, label_size);
+    assembler_state::recent_name &recent = recent_place(word);
+    recent.word[0] = word[0];
+    recent.word[1] = word[1];
+    recent.node = static_cast<std::uint32_t>(&node - state.symbols.data());
+}
+
+// The node of a name of 1 to 15 characters at text (16 bytes readable)
+// when it is among the recent names.
+symbol_node *recent_node(const char *text, std::size_t length) {
+    if (length == 0 || is_long(length)) return nullptr;
+    std::uint64_t bytes[2], word[2];
+    std::memcpy(bytes, text, label_size);
+    keep_first(word, bytes, length);
+    const assembler_state::recent_name &recent = recent_place(word);
+    if (recent.word[0] != word[0] || recent.word[1] != word[1]) return nullptr;
+    return &state.symbols[recent.node];
+}
+
 // A definition in pass 2 finds its symbol, which must keep pass 1's value.
 int same_in_pass_2(const symbol_node &node, std::uint16_t value) {
     if (node.value == value) return 1;
@@ -460,12 +487,16 @@ int define_symbol(const char *name, std::uint16_t value) {
     node.value = value;
     if (long_name) state.long_name_tails[number] = std::string(tail);
     add_ref(number);
+    if (!long_name) remember(node);
     if (state.host != nullptr) state.host->symbol_defined(number);
     return 1;
 }
 
 symbol_node *lookup_symbol(const char *text, std::size_t length) {
-    return node_of_lookup(place_of(text, length));
+    if (symbol_node *node = recent_node(text, length)) return node;
+    symbol_node *node = node_of_lookup(place_of(text, length));
+    if (node != nullptr && !is_long(length)) remember(*node);
+    return node;
 }
 
 symbol_node *find_symbol(const char *text, std::size_t length) {

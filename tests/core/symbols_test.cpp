@@ -372,18 +372,38 @@ TEST(ForwardReferences, DivisionByZero) {
         e2e::check(c);
 }
 
+// A symbol as the cross-reference shows it, and the table of such symbols:
+// sorted by name, ten lines on the first row and eleven on each after it.
+struct xref_symbol {
+    std::string name;
+    int value;
+    std::vector<int> lines;
+};
+
+std::string xref_table(std::vector<xref_symbol> symbols) {
+    std::sort(symbols.begin(), symbols.end(),
+              [](const xref_symbol &a, const xref_symbol &b) { return a.name < b.name; });
+    std::string xref;
+    for (const xref_symbol &sym : symbols) {
+        xref += symbol_row(sym.name, sym.value) + " *";
+        for (std::size_t i = 0; i < sym.lines.size(); ++i) {
+            if (i >= 10 && (i - 10) % 11 == 0) xref += "\n" + std::string(23, ' ');
+            char number[16];
+            std::snprintf(number, sizeof number, "%04d ", sym.lines[i]);
+            xref += number;
+        }
+        xref += "\n";
+    }
+    return xref;
+}
+
 // The cross-reference keeps each line as the change from the one before:
 // here uses alternate between two symbols 2999 definitions apart (a change
 // back and forth of two bytes each), a gap of 20000 lines follows, and the
 // lines kept pass the first block of 65536 bytes. Every number must come
 // back as it was, worked out here from the program.
 TEST(CrossReference, LinesFarApartAndPastABlockComeBackExact) {
-    struct symbol {
-        std::string name;
-        int value;
-        std::vector<int> lines;
-    };
-    std::vector<symbol> symbols;
+    std::vector<xref_symbol> symbols;
     std::string source;
     int line = 0;
     for (int i = 0; i < 3000; ++i) {
@@ -403,22 +423,9 @@ TEST(CrossReference, LinesFarApartAndPastABlockComeBackExact) {
     line += 20000;
     use_both(2999, 0);
 
-    std::sort(symbols.begin(), symbols.end(),
-              [](const symbol &a, const symbol &b) { return a.name < b.name; });
-    std::string xref;
-    for (const symbol &sym : symbols) {
-        xref += symbol_row(sym.name, sym.value) + " *";
-        for (std::size_t i = 0; i < sym.lines.size(); ++i) {
-            if (i >= 10 && (i - 10) % 11 == 0) xref += "\n" + std::string(23, ' ');
-            char number[16];
-            std::snprintf(number, sizeof number, "%04d ", sym.lines[i]);
-            xref += number;
-        }
-        xref += "\n";
-    }
     e2e::outcome r = e2e::run("asm-a", source, {"nol"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, assembling("p.asm") + "\f\n" + xref + counts(0, 0));
+    EXPECT_EQ(r.out, assembling("p.asm") + "\f\n" + xref_table(symbols) + counts(0, 0));
 }
 
 // The table's sort and its counts share memory that depends on how many
@@ -428,12 +435,7 @@ TEST(CrossReference, LinesFarApartAndPastABlockComeBackExact) {
 TEST(CrossReference, EverySymbolAroundTheIndexSizes) {
     for (int count : {1, 2, 3, 340, 341, 342, 511, 512, 513}) {
         SCOPED_TRACE("symbols: " + std::to_string(count));
-        struct symbol {
-            std::string name;
-            int value;
-            std::vector<int> lines;
-        };
-        std::vector<symbol> symbols;
+        std::vector<xref_symbol> symbols;
         std::string source;
         int line = 0;
         // Defined in descending order of name, used in ascending order.
@@ -445,21 +447,9 @@ TEST(CrossReference, EverySymbolAroundTheIndexSizes) {
             source += " fdb " + symbols[static_cast<std::size_t>(i)].name + "\n";
             symbols[static_cast<std::size_t>(i)].lines.push_back(++line);
         }
-        std::sort(symbols.begin(), symbols.end(),
-                  [](const symbol &a, const symbol &b) { return a.name < b.name; });
-        std::string xref;
-        for (const symbol &sym : symbols) {
-            xref += symbol_row(sym.name, sym.value) + " *";
-            for (int l : sym.lines) {
-                char number[16];
-                std::snprintf(number, sizeof number, "%04d ", l);
-                xref += number;
-            }
-            xref += "\n";
-        }
         e2e::outcome r = e2e::run("asm-a", source, {"nol"});
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, assembling("p.asm") + "\f\n" + xref + counts(0, 0));
+        EXPECT_EQ(r.out, assembling("p.asm") + "\f\n" + xref_table(symbols) + counts(0, 0));
     }
 }
 

@@ -259,11 +259,12 @@ struct sorted_order {
 };
 
 // Memory for the sort's two arrays of n entries: the index's block once pass
-// 2 is over, as its pages are in place already, when it has room for them.
+// 2 is over, as its pages are in place already, when it has room for them
+// or can grow in place to have it.
 sys::large_block sort_memory(std::size_t n) {
     const std::size_t bytes = 2 * n * sizeof(sorted_entry);
     sys::large_block spent = std::move(state.spent_index);
-    const bool room = state.spent_index_bytes >= bytes;
+    const bool room = state.spent_index_bytes >= bytes || spent.grow(bytes);
     state.spent_index_bytes = 0;
     if (room) return spent;
     // Released before the new block is taken, so that both are never held.

@@ -75,10 +75,18 @@ symbol_slot *index_places() {
     return reinterpret_cast<symbol_slot *>(state.symbol_index.bytes());
 }
 
-bool same_name(const symbol_node &node, const name_key &key) {
+// A name of 1 to 15 characters at text, with 16 bytes readable, as two
+// zero-padded words, as a node holds it.
+void padded_name(const char *text, std::size_t length, std::uint64_t (&word)[2]) {
+    std::uint64_t bytes[2];
+    std::memcpy(bytes, text, label_size);
+    keep_first(word, bytes, length);
+}
+
+bool same_name(const symbol_node &node, const std::uint64_t (&word)[2]) {
     std::uint64_t stored[2];
     std::memcpy(stored, node.name, label_size);
-    return stored[0] == key.word[0] && stored[1] == key.word[1];
+    return stored[0] == word[0] && stored[1] == word[1];
 }
 
 // The place of the name in the index: where it is, or the free place where
@@ -88,7 +96,8 @@ symbol_slot &find_place(const name_key &key) {
     std::size_t mask = state.symbol_index_size - 1;
     for (std::size_t i = key.hash & mask;; i = (i + 1) & mask) {
         symbol_slot &slot = places[i];
-        if (slot.hash == 0 || (slot.hash == key.hash && same_name(state.symbols[slot.node], key)))
+        if (slot.hash == 0 ||
+            (slot.hash == key.hash && same_name(state.symbols[slot.node], key.word)))
             return slot;
     }
 }
@@ -100,8 +109,9 @@ symbol_slot &find_long_place(const name_key &key, std::string_view tail) {
     std::size_t mask = state.symbol_index_size - 1;
     for (std::size_t i = key.hash & mask;; i = (i + 1) & mask) {
         symbol_slot &slot = places[i];
-        if (slot.hash == 0 || (slot.hash == key.hash && same_name(state.symbols[slot.node], key) &&
-                               state.long_name_tails[slot.node] == tail))
+        if (slot.hash == 0 ||
+            (slot.hash == key.hash && same_name(state.symbols[slot.node], key.word) &&
+             state.long_name_tails[slot.node] == tail))
             return slot;
     }
 }
@@ -363,12 +373,9 @@ symbol_node *defined_in_turn(const char *text, std::size_t length) {
     std::size_t number = state.first_line_node + state.definitions_taken++;
     if (number >= state.symbols.size() || is_long(length)) return nullptr;
     symbol_node &node = state.symbols[number];
-    std::uint64_t bytes[2], word[2];
-    std::memcpy(bytes, text, label_size);
-    keep_first(word, bytes, length);
-    std::uint64_t stored[2];
-    std::memcpy(stored, node.name, label_size);
-    return stored[0] == word[0] && stored[1] == word[1] ? &node : nullptr;
+    std::uint64_t word[2];
+    padded_name(text, length, word);
+    return same_name(node, word) ? &node : nullptr;
 }
 
 // The place among the recent names of a name's first 16 bytes.
@@ -390,9 +397,8 @@ void remember(const symbol_node &node) {
 // when it is among the recent names.
 symbol_node *recent_node(const char *text, std::size_t length) {
     if (length == 0 || is_long(length)) return nullptr;
-    std::uint64_t bytes[2], word[2];
-    std::memcpy(bytes, text, label_size);
-    keep_first(word, bytes, length);
+    std::uint64_t word[2];
+    padded_name(text, length, word);
     const assembler_state::recent_name &recent = recent_place(word);
     if (recent.word[0] != word[0] || recent.word[1] != word[1]) return nullptr;
     return &state.symbols[recent.node];

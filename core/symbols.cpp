@@ -365,19 +365,6 @@ symbol_node *node_of_lookup(const symbol_slot *slot) {
     return nullptr;
 }
 
-// The node that the definition by a line of the name, length characters
-// at text with 16 bytes readable, made in pass 1, when pass 2 makes its
-// definitions in the same order; none when that node bears another name, or
-// the name has more than 15 characters, and the name is searched for.
-symbol_node *defined_in_turn(const char *text, std::size_t length) {
-    std::size_t number = state.first_line_node + state.definitions_taken++;
-    if (number >= state.symbols.size() || is_long(length)) return nullptr;
-    symbol_node &node = state.symbols[number];
-    std::uint64_t word[2];
-    padded_name(text, length, word);
-    return same_name(node, word) ? &node : nullptr;
-}
-
 // The place among the recent names of a name's first 16 bytes.
 assembler_state::recent_name &recent_place(const std::uint64_t (&word)[2]) {
     const std::uint64_t mixed = (word[0] ^ (word[1] * 0xC2B2AE3D27D4EB4Fu)) * 0x9E3779B97F4A7C15u;
@@ -391,6 +378,29 @@ void remember(const symbol_node &node) {
     recent.word[0] = word[0];
     recent.word[1] = word[1];
     recent.node = static_cast<std::uint32_t>(&node - state.symbols.data());
+}
+
+// The node that the definition by a line of the name, length characters
+// at text with 16 bytes readable, made in pass 1, when pass 2 makes its
+// definitions in the same order; none when that node bears another name, or
+// the name has more than 15 characters, and the name is searched for.
+// A line uses a name defined a little further on more often than one
+// defined far away, so the node some definitions ahead joins the recent
+// names: its uses before its definition then find it without the index.
+symbol_node *defined_in_turn(const char *text, std::size_t length) {
+    constexpr std::size_t remembered_ahead = 8;
+    std::size_t number = state.first_line_node + state.definitions_taken++;
+    if (number >= state.symbols.size() || is_long(length)) return nullptr;
+    symbol_node &node = state.symbols[number];
+    std::uint64_t word[2];
+    padded_name(text, length, word);
+    if (!same_name(node, word)) return nullptr;
+    if (number + remembered_ahead < state.symbols.size()) {
+        const symbol_node &ahead = state.symbols[number + remembered_ahead];
+        // A name longer than 15 characters is never among the recent names.
+        if (ahead.name[label_size - 1] == 0) remember(ahead);
+    }
+    return &node;
 }
 
 // The node of a name of 1 to 15 characters at text (16 bytes readable)

@@ -379,10 +379,11 @@ struct assembler_state {
     std::size_t symbol_index_size = 0; // places, a power of two; 0 before the first
     // The names looked up or defined lately, by a few bits of their first
     // 16 bytes, with their nodes: most look-ups are of a name used or
-    // defined a few lines before, and find it here without the index.
+    // defined a few lines before, or in pass 2 defined a few lines on, and
+    // find it here without the index; pass 1 notes names not defined yet.
     struct recent_name {
         std::uint64_t word[2]; // as the node holds them; no name is all zeros
-        std::uint32_t node;
+        std::uint32_t node;    // or not_yet_defined (symbols.cpp)
     };
     recent_name recent_names[256] = {};
     // The index's block once pass 2 no longer needs it, of spent_index_bytes:

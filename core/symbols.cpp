@@ -365,18 +365,9 @@ symbol_node *node_of_lookup(const symbol_slot *slot) {
     return nullptr;
 }
 
-// The node that the definition by a line of the name, length characters
-// at text with 16 bytes readable, made in pass 1, when pass 2 makes its
-// definitions in the same order; none when that node bears another name, or
-// the name has more than 15 characters, and the name is searched for.
-symbol_node *defined_in_turn(const char *text, std::size_t length) {
-    std::size_t number = state.first_line_node + state.definitions_taken++;
-    if (number >= state.symbols.size() || is_long(length)) return nullptr;
-    symbol_node &node = state.symbols[number];
-    std::uint64_t word[2];
-    padded_name(text, length, word);
-    return same_name(node, word) ? &node : nullptr;
-}
+// A recent name's node when pass 1 found the name not defined yet; no
+// symbol has that number, as each takes 16 bytes or more of memory.
+constexpr std::uint32_t not_yet_defined = 0xFFFFFFFFu;
 
 // The place among the recent names of a name's first 16 bytes.
 assembler_state::recent_name &recent_place(const std::uint64_t (&word)[2]) {
@@ -393,15 +384,27 @@ void remember(const symbol_node &node) {
     recent.node = static_cast<std::uint32_t>(&node - state.symbols.data());
 }
 
-// The node of a name of 1 to 15 characters at text (16 bytes readable)
-// when it is among the recent names.
-symbol_node *recent_node(const char *text, std::size_t length) {
-    if (length == 0 || is_long(length)) return nullptr;
+// The node that the definition by a line of the name, length characters
+// at text with 16 bytes readable, made in pass 1, when pass 2 makes its
+// definitions in the same order; none when that node bears another name, or
+// the name has more than 15 characters, and the name is searched for.
+// A line uses a name defined a little further on more often than one
+// defined far away, so the node some definitions ahead joins the recent
+// names: its uses before its definition then find it without the index.
+symbol_node *defined_in_turn(const char *text, std::size_t length) {
+    constexpr std::size_t remembered_ahead = 8;
+    std::size_t number = state.first_line_node + state.definitions_taken++;
+    if (number >= state.symbols.size() || is_long(length)) return nullptr;
+    symbol_node &node = state.symbols[number];
     std::uint64_t word[2];
     padded_name(text, length, word);
-    const assembler_state::recent_name &recent = recent_place(word);
-    if (recent.word[0] != word[0] || recent.word[1] != word[1]) return nullptr;
-    return &state.symbols[recent.node];
+    if (!same_name(node, word)) return nullptr;
+    if (number + remembered_ahead < state.symbols.size()) {
+        const symbol_node &ahead = state.symbols[number + remembered_ahead];
+        // A name longer than 15 characters is never among the recent names.
+        if (ahead.name[label_size - 1] == 0) remember(ahead);
+    }
+    return &node;
 }
 
 // A definition in pass 2 finds its symbol, which must keep pass 1's value.
@@ -499,10 +502,26 @@ int define_symbol(const char *name, std::uint16_t value) {
     return 1;
 }
 
+// A name of 1 to 15 characters is looked for among the recent names first.
+// Pass 1 notes there too that a name is not defined yet, as a forward use
+// is mostly used again before its definition; the definition takes the same
+// place, so the note holds only while it is true. Pass 2 looks such a name
+// up in the index, which finds it or reports it.
 symbol_node *lookup_symbol(const char *text, std::size_t length) {
-    if (symbol_node *node = recent_node(text, length)) return node;
+    if (length == 0 || is_long(length)) return node_of_lookup(place_of(text, length));
+    std::uint64_t word[2];
+    padded_name(text, length, word);
+    assembler_state::recent_name &recent = recent_place(word);
+    if (recent.word[0] == word[0] && recent.word[1] == word[1]) {
+        if (recent.node != not_yet_defined) return &state.symbols[recent.node];
+        if (state.pass_number == 1) return nullptr;
+    }
     symbol_node *node = node_of_lookup(place_of(text, length));
-    if (node != nullptr && !is_long(length)) remember(*node);
+    if (node == nullptr && state.pass_number != 1) return nullptr;
+    recent.word[0] = word[0];
+    recent.word[1] = word[1];
+    recent.node =
+        node != nullptr ? static_cast<std::uint32_t>(node - state.symbols.data()) : not_yet_defined;
     return node;
 }
 

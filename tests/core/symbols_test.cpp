@@ -14,6 +14,7 @@
 #include "expect.h"
 #include "harness.h"
 #include "host.h"
+#include "srecord.h"
 
 using namespace expect;
 using e2e::e2e_case;
@@ -145,6 +146,50 @@ TEST(SymbolTable, RandomNamesThroughEveryGrowth) {
     }
 }
 
+// Pass 2 takes the definitions in pass 1's order and keeps the names of
+// the next few among the recent ones; every use, before or after its
+// definition, near or far, must still find its own symbol, also among names
+// that agree in their first 15 characters.
+TEST(SymbolTable, UsesBeforeAndAfterTheirDefinitions) {
+    std::mt19937 random(20270103);
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_";
+    for (bool long_names : {false, true}) {
+        SCOPED_TRACE(long_names ? "long" : "short names");
+        std::vector<std::string> names;
+        std::map<std::string, int> seen;
+        while (names.size() < 2000) {
+            std::string name(1 + random() % 15, 'x');
+            for (char &c : name)
+                c = letters[random() % letters.size()];
+            // With long names on, some names run on from a 15-character one.
+            if (long_names && random() % 4 == 0)
+                name = names.empty() || names.back().size() != 15
+                           ? std::string(15, 'q') + std::to_string(names.size())
+                           : names.back() + "tail";
+            if (seen.emplace(name, static_cast<int>(names.size())).second) names.push_back(name);
+        }
+        // Line i holds 2 bytes at 2 * i: the address of a name some lines
+        // before or after it, or far away.
+        std::string source;
+        srecord::bytes expected;
+        const int n = static_cast<int>(names.size());
+        for (int i = 0; i < n; ++i) {
+            int target = random() % 8 == 0 ? static_cast<int>(random() % n)
+                                           : i - 4 + static_cast<int>(random() % 24);
+            target = std::clamp(target, 0, n - 1);
+            source += names[i] + " fdb " + names[target] + "\n";
+            expected.push_back(static_cast<std::uint8_t>(2 * target >> 8));
+            expected.push_back(static_cast<std::uint8_t>(2 * target));
+        }
+        std::vector<std::string> options = quiet;
+        if (long_names) options.push_back("long");
+        e2e::outcome r = e2e::run("asm-a", source, options);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, assembling("p.asm") + counts(0, 0));
+        EXPECT_EQ(srecord::object_bytes(r.file("p.s19")), expected);
+    }
+}
+
 TEST(SymbolTable, DefinitionErrors) {
     const std::vector<e2e_case> cases = {
         {.name = "a label starting with a digit",
@@ -251,6 +296,16 @@ TEST(ForwardReferences, ForceTheSameFormsInPassTwo) {
                  .options = quiet},
          .out = ok,
          .files = {{"p.s19", s1(0, {0x96, 0x01, 0xB6, 0x00, 0x02, 0x01, 0x00, 0x05}) + s9()}}},
+        {.name = "a name used twice before its definition and once after: long, long, short",
+         .run = {.sources = {{"p.asm", " ldaa f\n ldaa f\nf equ $10\n ldaa f\n"}},
+                 .options = quiet},
+         .out = ok,
+         .files = {{"p.s19", s1(0, {0xB6, 0x00, 0x10, 0xB6, 0x00, 0x10, 0x96, 0x10}) + s9()}}},
+        {.name = "a name never defined is reported at each use",
+         .run = {.sources = {{"p.asm", " ldaa nowhere\n ldaa nowhere\n"}}, .options = quiet},
+         .out = assembling("p.asm") + error("p.asm", 1, "symbol Undefined on pass 2") +
+                error("p.asm", 2, "symbol Undefined on pass 2") + counts(2, 0),
+         .status = 2},
         {.name = "line numbers holding the bytes 10, 13 and 26",
          .run = {.sources = {{"p.asm", odd_lines}}, .options = quiet},
          .out = ok,

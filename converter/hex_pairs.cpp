@@ -1,12 +1,17 @@
-// Eight characters are tested and decoded together in one 64-bit word, each
-// byte a lane: a record's data digits are nearly always all hex, and one test
-// per eight of them is cheaper than a look-up and a branch per digit.
+// Sixteen characters are tested and decoded together in one vector, or eight
+// in one 64-bit word, each byte a lane: a record's data digits are nearly
+// always all hex, and one test per sixteen or eight of them is cheaper than a
+// look-up and a branch per digit.
 #include "hex_pairs.h"
 
 #include "converter.h"
 
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -64,6 +69,31 @@ bool decode_eight(const char *text, unsigned char *bytes, unsigned &sum) {
     return true;
 }
 
+#if defined(__SSE2__)
+// decode_eight for sixteen digits: eight bytes.
+bool decode_sixteen(const char *text, unsigned char *bytes, unsigned &sum) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
+    const __m128i lower = _mm_or_si128(c, _mm_set1_epi8(0x20));
+    // The compares are signed, so a character from 0x80 on is in neither range.
+    auto within = [](__m128i v, char first, char last) {
+        return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(first - 1))),
+                             _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(last + 1))));
+    };
+    const __m128i letter = within(lower, 'a', 'f');
+    if (_mm_movemask_epi8(_mm_or_si128(within(c, '0', '9'), letter)) != 0xFFFF) return false;
+    const __m128i nibbles = _mm_add_epi8(_mm_and_si128(c, _mm_set1_epi8(0x0F)),
+                                         _mm_and_si128(letter, _mm_set1_epi8(9)));
+    // Each 16-bit lane: its first digit's nibble high, its second's low.
+    const __m128i pairs = _mm_and_si128(
+        _mm_or_si128(_mm_slli_epi16(nibbles, 4), _mm_srli_epi16(nibbles, 8)), _mm_set1_epi16(0xFF));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(bytes), _mm_packus_epi16(pairs, pairs));
+    const __m128i halves = _mm_sad_epu8(pairs, _mm_setzero_si128());
+    sum += static_cast<unsigned>(_mm_cvtsi128_si32(halves) +
+                                 _mm_cvtsi128_si32(_mm_srli_si128(halves, 8)));
+    return true;
+}
+#endif
+
 } // namespace
 
 unsigned hex_nibble(char c) {
@@ -73,6 +103,10 @@ unsigned hex_nibble(char c) {
 std::size_t decode_hex_pairs(const char *digits, std::size_t pairs, unsigned char *bytes,
                              unsigned &sum) {
     std::size_t done = 0;
+#if defined(__SSE2__)
+    while (pairs - done >= 8 && decode_sixteen(digits + 2 * done, bytes + done, sum))
+        done += 8;
+#endif
     while (pairs - done >= 4 && decode_eight(digits + 2 * done, bytes + done, sum))
         done += 4;
     for (; done < pairs; ++done) {

@@ -1,5 +1,5 @@
-// Hex digit pairs decoded into bytes, eight digits at a time where they are
-// all digits: the data of every record passes through here.
+// Hex digit pairs decoded into bytes, sixteen or eight digits at a time where
+// they are all digits: the data of every record passes through here.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
-// The data digits' decoding, eight at a time, held against a plain decoding
-// of one pair after another: every byte value at every place of the words,
-// and the pairs left over behind them.
+// The data digits' decoding, sixteen or eight at a time, held against a plain
+// decoding of one pair after another: every byte value at every place of a
+// vector and a word behind it, and the pairs left over behind them.
 #include "hex_pairs.h"
 
 #include <gtest/gtest.h>
@@ -49,11 +49,11 @@ void expect_as_reference(const std::string &digits) {
     EXPECT_EQ(got.sum, want.sum);
 }
 
-TEST(HexPairs, EveryCharacterAtEveryPlaceOfTwoWords) {
-    const std::string clean = "09afAF7bC3e5D1648";
-    for (std::size_t place = 0; place < 16; ++place) {
+TEST(HexPairs, EveryCharacterAtEveryPlaceOfAVectorAndAWord) {
+    const std::string clean = "09afAF7bC3e5D1648a2B4c6D";
+    for (std::size_t place = 0; place < clean.size(); ++place) {
         for (int c = 0; c < 256; ++c) {
-            std::string digits = clean.substr(0, 16);
+            std::string digits = clean;
             digits[place] = static_cast<char>(c);
             SCOPED_TRACE(testing::Message() << "place " << place << ", character " << c);
             expect_as_reference(digits);

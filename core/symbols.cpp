@@ -503,10 +503,10 @@ int define_symbol(const char *name, std::uint16_t value) {
 }
 
 // A name of 1 to 15 characters is looked for among the recent names first.
-// Pass 1 notes there too that a name is not defined yet, as a forward use
-// is mostly used again before its definition; the definition takes the same
-// place, so the note holds only while it is true. Pass 2 looks such a name
-// up in the index, which finds it or reports it.
+// Pass 1 notes there too that a name is not defined yet, as a name used
+// before its definition is mostly used again before it; the definition takes
+// the same place, so the note holds only while it is true. Pass 2 looks such
+// a name up in the index, which finds it or reports it.
 symbol_node *lookup_symbol(const char *text, std::size_t length) {
     if (length == 0 || is_long(length)) return node_of_lookup(place_of(text, length));
     std::uint64_t word[2];
